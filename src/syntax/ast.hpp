@@ -1,0 +1,370 @@
+// Syntax nodes of the served language that the macros read, change and print.
+//
+// Every node keeps the tokens it was parsed from with their spans, so that
+// printing gives them back as written. Parsing and printing of each category
+// live side by side in one .cpp (lit, path, ty, attr, expr, item, pat).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "syntax/parse.hpp"
+
+namespace syntax {
+
+struct Type;
+struct Pat;
+struct Expr;
+
+// ---------------------------------------------------------------- literals
+
+enum class LitKind { Str, ByteStr, CStr, Byte, Char, Int, Float, Bool, Verbatim };
+
+// A literal as the parser classifies it. `true`/`false` are identifiers in
+// the token stream but Bool literals here.
+struct Lit {
+    LitKind kind = LitKind::Verbatim;
+    std::string text;  // the token text exactly as written
+    Span span;
+    // Str: the decoded content (escapes resolved, raw content as written),
+    // without quotes and without the suffix.
+    std::string str_value;
+    // Str, Int, Float, ...: the suffix after the literal proper ("" if none).
+    std::string suffix;
+    // Bool: its value.
+    bool bool_value = false;
+    // Int: the value in base-10 digits, separators and suffix dropped.
+    std::string int_digits;
+
+    void to_tokens(TokenStream& out) const;
+};
+
+// Classifies one literal token's text (never fails: unreadable text is Verbatim).
+Lit classify_literal(std::string_view text, Span span);
+// The next token as a literal (a Literal token, or the identifiers true/false).
+Result<Lit> parse_lit(ParseStream& in);
+// Decimal digits to u64; fails with "number too large to fit in target type".
+Result<uint64_t> base10_parse_u64(std::string_view digits, Span span);
+
+// ---------------------------------------------------------------- paths
+
+struct GenericArgument;
+
+// `<A, B = C>` after a path segment, optionally turbofished `::<...>`.
+struct AngleBracketedArgs {
+    std::optional<Op> colon2;  // turbofish
+    Punct lt;
+    Punctuated<GenericArgument> args;
+    Punct gt;
+};
+
+// `(A, B) -> R` after a path segment (Fn traits).
+struct ParenthesizedArgs {
+    GroupToken paren;
+    Punctuated<Type> inputs;
+    std::optional<Op> arrow;
+    std::vector<Type> output;  // zero or one element
+};
+
+enum class PathArgsKind { None, AngleBracketed, Parenthesized };
+
+struct PathSegment {
+    Ident ident;
+    PathArgsKind args_kind = PathArgsKind::None;
+    std::vector<AngleBracketedArgs> angle;   // one element when AngleBracketed
+    std::vector<ParenthesizedArgs> paren;    // one element when Parenthesized
+};
+
+struct Path {
+    std::optional<Op> leading_colon;
+    std::vector<PathSegment> segments;
+    std::vector<Op> separators;  // the `::` between segments
+
+    // The identifier when the path is one segment, no leading `::` and no
+    // arguments; otherwise nullptr.
+    const Ident* get_ident() const;
+    void to_tokens(TokenStream& out) const;
+};
+
+// `<T as Trait>::` in front of a path.
+struct QSelf {
+    Punct lt;
+    Box<Type> ty;
+    std::optional<Ident> as_token;
+    size_t position = 0;  // segments of the path that belong to the trait
+    Punct gt;
+};
+
+// Paths in type position (generic arguments allowed, `::<` optional).
+Result<Path> parse_path(ParseStream& in);
+// Simple paths only (`a::b`, `::a`): no generic arguments.
+Result<Path> parse_mod_style_path(ParseStream& in);
+// A path in expression or pattern position (arguments only after `::<`),
+// with an optional qualified self.
+Result<std::pair<std::optional<QSelf>, Path>> parse_qpath_expr_style(ParseStream& in);
+
+// ---------------------------------------------------------------- bounds
+
+// One bound: a lifetime or a trait path (with `?`, `~const`, `for<'a>`,
+// parenthesised forms, `use<...>`) kept as its tokens.
+struct TypeParamBound {
+    bool is_lifetime = false;
+    std::optional<Path> trait_path;  // set for a plain trait bound
+    TokenStream tokens;
+};
+
+// ---------------------------------------------------------------- types
+
+enum class TypeKind {
+    Array, BareFn, Group, ImplTrait, Infer, Macro, Never, Paren, Path, Ptr, Reference, Slice,
+    TraitObject, Tuple, Verbatim
+};
+
+struct Type {
+    TypeKind kind = TypeKind::Verbatim;
+    // The tokens as written; printing a Type prints them.
+    TokenStream tokens;
+    // Array, Group, Paren, Ptr, Reference, Slice: the inner type (one
+    // element). Tuple: the elements.
+    std::vector<Type> elems;
+    // Path: the optional qualified self and the path.
+    std::optional<QSelf> qself;
+    std::optional<Path> path;
+    // ImplTrait, TraitObject: the bounds.
+    std::vector<TypeParamBound> bounds;
+
+    void to_tokens(TokenStream& out) const { out.append(tokens); }
+};
+
+Result<Type> parse_type(ParseStream& in);
+// A type where `+` bounds are not allowed (after `&`, `*const`, in `fn() -> T`).
+Result<Type> parse_type_no_plus(ParseStream& in);
+
+// ---------------------------------------------------------------- generic arguments
+
+enum class GenericArgumentKind { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
+
+struct GenericArgument {
+    GenericArgumentKind kind = GenericArgumentKind::Type;
+    TokenStream tokens;                  // as written
+    std::vector<Type> ty;                // Type, AssocType: one element (the type / the bound type)
+    std::optional<Ident> ident;          // AssocType, AssocConst, Constraint: the name
+};
+
+// ---------------------------------------------------------------- expressions
+
+enum class ExprKind { Lit, Path, Verbatim };
+
+// An expression, read far enough to know where it ends and whether it is a
+// literal: everything up to a top-level `,` (or the end) of its input.
+struct Expr {
+    ExprKind kind = ExprKind::Verbatim;
+    TokenStream tokens;
+    std::optional<Lit> lit;  // ExprKind::Lit
+    void to_tokens(TokenStream& out) const { out.append(tokens); }
+};
+
+// Reads an expression up to (not including) a top-level `,` or the end. A
+// single literal token (or true/false) is ExprKind::Lit; `-1` is not.
+Result<Expr> parse_expr(ParseStream& in);
+
+// ---------------------------------------------------------------- attributes and meta items
+
+enum class MetaKind { Path, List, NameValue };
+
+struct Meta {
+    MetaKind kind = MetaKind::Path;
+    Path path;
+    // List: the delimiter and the tokens inside, unparsed.
+    GroupToken delimiter;
+    TokenStream list_tokens;
+    // NameValue: `=` and the value.
+    Punct eq;
+    std::optional<Expr> value;
+
+    // Span of the first and the last token, for errors at the whole item.
+    Span first_span() const;
+    Span last_span() const;
+    void to_tokens(TokenStream& out) const;
+};
+
+Result<Meta> parse_meta(ParseStream& in);
+// Zero or more meta items separated by `,`, trailing comma allowed. Two items
+// without a comma between them give "expected `,`".
+Result<std::vector<Meta>> parse_meta_list(ParseStream& in);
+
+enum class AttrStyle { Outer, Inner };
+
+struct Attribute {
+    AttrStyle style = AttrStyle::Outer;
+    Punct pound;
+    std::optional<Punct> bang;  // as written for an inner attribute
+    GroupToken bracket;
+    Meta meta;
+
+    // Prints with the current style: `#[...]` or `#![...]`.
+    void to_tokens(TokenStream& out) const;
+};
+
+// Zero or more `#[...]`.
+Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& in);
+// Zero or more `#![...]`.
+Result<std::vector<Attribute>> parse_inner_attributes(ParseStream& in);
+
+// ---------------------------------------------------------------- items: visibility, generics, signature
+
+enum class VisibilityKind { Inherited, Public, Restricted };
+
+struct Visibility {
+    VisibilityKind kind = VisibilityKind::Inherited;
+    TokenStream tokens;  // `pub`, `pub(crate)`, `pub(in a::b)`; empty when inherited
+    void to_tokens(TokenStream& out) const { out.append(tokens); }
+};
+
+// Never fails when nothing is written: gives Inherited and consumes nothing.
+Result<Visibility> parse_visibility(ParseStream& in);
+
+enum class GenericParamKind { Lifetime, Type, Const };
+
+struct GenericParam {
+    GenericParamKind kind = GenericParamKind::Type;
+    std::vector<Attribute> attrs;
+    std::optional<Ident> ident;         // Type, Const
+    std::optional<Lifetime> lifetime;   // Lifetime
+    std::vector<TypeParamBound> bounds; // Type: trait bounds; Lifetime: outlives bounds
+    std::vector<Type> const_ty;         // Const: its type (one element)
+    TokenStream tokens;                 // as written
+};
+
+struct WherePredicate {
+    TokenStream tokens;
+};
+
+struct WhereClause {
+    Ident where_token;
+    Punctuated<WherePredicate> predicates;
+    TokenStream tokens;  // as written, `where` included
+    void to_tokens(TokenStream& out) const { out.append(tokens); }
+};
+
+struct Generics {
+    std::optional<Punct> lt;
+    Punctuated<GenericParam> params;
+    std::optional<Punct> gt;
+    TokenStream tokens;  // `<...>` as written; empty when absent
+    void to_tokens(TokenStream& out) const { out.append(tokens); }
+};
+
+Result<Generics> parse_generics(ParseStream& in);
+// An optional where clause (nullopt when the next token is no `where`).
+Result<std::optional<WhereClause>> parse_where_clause(ParseStream& in);
+
+enum class FnArgKind { Receiver, Typed };
+
+struct FnArg {
+    FnArgKind kind = FnArgKind::Typed;
+    std::vector<Attribute> attrs;
+    // Typed: the pattern and the type (one element each).
+    std::vector<Pat> pat;
+    std::vector<Type> ty;
+    TokenStream tokens;  // as written, attributes included
+    void to_tokens(TokenStream& out) const { out.append(tokens); }
+};
+
+// `...` of a C-variadic function, with its optional pattern `args: ...`.
+struct Variadic {
+    TokenStream tokens;
+};
+
+struct Abi {
+    Ident extern_token;
+    std::optional<LitToken> name;
+};
+
+struct ReturnType {
+    Op arrow;
+    Box<Type> ty;
+};
+
+struct Signature {
+    std::optional<Ident> constness;
+    std::optional<Ident> asyncness;
+    std::optional<Ident> unsafety;  // `unsafe` or `safe`
+    std::optional<Abi> abi;
+    Ident fn_token;
+    Ident ident;
+    Generics generics;
+    GroupToken paren;
+    Punctuated<FnArg> inputs;
+    std::optional<Variadic> variadic;
+    std::optional<Punct> variadic_comma;  // a comma after the variadic
+    std::optional<ReturnType> output;
+    std::optional<WhereClause> where_clause;
+
+    void to_tokens(TokenStream& out) const;
+};
+
+// Fails with "expected `fn`" where `fn` should stand.
+Result<Signature> parse_signature(ParseStream& in);
+
+// ---------------------------------------------------------------- patterns
+
+enum class PatKind {
+    Ident, Reference, Or, Slice, Tuple, TupleStruct, Struct, Type, Paren, Guard, Const, Macro, Verbatim,
+    Lit, Path, Range, Rest, Wild
+};
+
+struct FieldPat {
+    std::vector<Attribute> attrs;
+    // The member: a field name or a tuple index literal.
+    std::optional<Ident> member_ident;
+    std::optional<LitToken> member_index;
+    std::optional<Punct> colon;  // absent in the shorthand form
+    Box<Pat> pat;                // shorthand: the identifier pattern of the name
+};
+
+struct Pat {
+    PatKind kind = PatKind::Wild;
+    std::vector<Attribute> attrs;
+
+    // Ident: `ref`? `mut`? name (`@` subpat)?
+    std::optional<Ident> by_ref;
+    std::optional<Ident> mutability;  // Ident and Reference
+    std::optional<Ident> ident;
+    std::optional<Punct> at;
+    // Reference: `&` (one token; `&&` is two references).
+    std::optional<Punct> and_token;
+    // Or: optional leading `|`, alternatives with the bars between them.
+    std::optional<Punct> leading_vert;
+    // Or: alternatives. Slice, Tuple, TupleStruct: elements. Ident: the
+    // sub-pattern (zero or one). Reference, Paren, Type, Guard: the inner one.
+    Punctuated<Pat> elems;
+    // Slice, Tuple, TupleStruct, Struct, Paren: the group's delimiters.
+    GroupToken group;
+    // TupleStruct, Struct, Path: the path (with a qualified self for Path).
+    std::optional<QSelf> qself;
+    std::optional<Path> path;
+    // Struct: fields and the rest.
+    std::vector<FieldPat> fields;
+    std::vector<Punct> field_commas;  // after each field (may be one short)
+    std::vector<Attribute> rest_attrs;
+    std::optional<Op> rest;  // `..` in a struct pattern
+    // Type: `:` and the type.
+    std::optional<Punct> colon;
+    std::vector<Type> ty;
+    // Everything else (Lit, Path, Range, Rest, Wild, Const, Macro, Verbatim,
+    // Guard's `if expr`) prints these tokens as written.
+    TokenStream tokens;
+
+    void to_tokens(TokenStream& out) const;
+};
+
+// One pattern, no top-level alternatives or guard; the caller's parse_all
+// rejects anything left over.
+Result<Pat> parse_pat_single(ParseStream& in);
+// A pattern with alternatives `a | b` and an optional leading `|`, as the
+// grammar allows inside groups.
+Result<Pat> parse_pat_multi(ParseStream& in);
+
+}  // namespace syntax

@@ -1,0 +1,268 @@
+// Parsing infrastructure: SyntaxError, Result, and ParseStream, the cursor
+// every syntax node's parser reads from.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tokens/token_stream.hpp"
+
+namespace syntax {
+
+using tokens::Cursor;
+using tokens::Delimiter;
+using tokens::Spacing;
+using tokens::Span;
+using tokens::TokenStream;
+using tokens::TreeRef;
+
+// A user-facing error: a message with the span of the offending tokens.
+class SyntaxError {
+public:
+    SyntaxError(std::string message, Span span) : message_(std::move(message)), start_(span), end_(span) {}
+    SyntaxError(std::string message, Span start, Span end)
+        : message_(std::move(message)), start_(start), end_(end) {}
+
+    const std::string& message() const { return message_; }
+    Span start() const { return start_; }
+    Span end() const { return end_; }
+
+    // `::core::compile_error! { "message" }`: the path and `!` at the start
+    // span, the braces and the string at the end span.
+    TokenStream to_compile_error() const;
+    void to_compile_error(TokenStream& out) const;
+
+private:
+    std::string message_;
+    Span start_;
+    Span end_;
+};
+
+// Either a value or a SyntaxError.
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    Result(SyntaxError error) : v_(std::in_place_index<1>, std::move(error)) {}
+
+    explicit operator bool() const { return v_.index() == 0; }
+    bool ok() const { return v_.index() == 0; }
+    T& value() & { return std::get<0>(v_); }
+    const T& value() const& { return std::get<0>(v_); }
+    T&& value() && { return std::get<0>(std::move(v_)); }
+    SyntaxError& error() & { return std::get<1>(v_); }
+    const SyntaxError& error() const& { return std::get<1>(v_); }
+    SyntaxError&& error() && { return std::get<1>(std::move(v_)); }
+
+private:
+    std::variant<T, SyntaxError> v_;
+};
+
+// Success with no value.
+struct Unit {};
+using Status = Result<Unit>;
+inline Status ok() { return Unit{}; }
+
+// Propagates an error: `VK_TRY(auto x, parse_thing(in));`
+#define VK_CONCAT_(a, b) a##b
+#define VK_CONCAT(a, b) VK_CONCAT_(a, b)
+#define VK_TRY_IMPL(tmp, decl, expr)               \
+    auto tmp = (expr);                             \
+    if (!tmp) return std::move(tmp).error();       \
+    decl = std::move(tmp).value()
+#define VK_TRY(decl, expr) VK_TRY_IMPL(VK_CONCAT(vk_try_, __LINE__), decl, expr)
+// For a Status or a Result whose value is not needed.
+#define VK_CHECK(expr)                                               \
+    do {                                                             \
+        auto vk_check_ = (expr);                                     \
+        if (!vk_check_) return std::move(vk_check_).error();         \
+    } while (0)
+
+// A value that owns a T on the heap and copies deeply: recursive syntax
+// nodes hold their children through it.
+template <class T>
+class Box {
+public:
+    Box() : p_(std::make_unique<T>()) {}
+    Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
+    Box(const Box& o) : p_(std::make_unique<T>(*o.p_)) {}
+    Box(Box&&) noexcept = default;
+    Box& operator=(const Box& o) {
+        if (this != &o) p_ = std::make_unique<T>(*o.p_);
+        return *this;
+    }
+    Box& operator=(Box&&) noexcept = default;
+    T& operator*() { return *p_; }
+    const T& operator*() const { return *p_; }
+    T* operator->() { return p_.get(); }
+    const T* operator->() const { return p_.get(); }
+
+private:
+    std::unique_ptr<T> p_;
+};
+
+// ---- single tokens as syntax nodes keep them
+
+// An identifier token; `text` keeps a raw identifier's `r#`.
+struct Ident {
+    std::string text;
+    Span span;
+    bool is_raw() const { return text.size() > 2 && text[0] == 'r' && text[1] == '#'; }
+    void to_tokens(TokenStream& out) const { out.push_ident(text, span); }
+};
+
+// One punctuation character.
+struct Punct {
+    char ch = 0;
+    Spacing spacing = Spacing::Alone;
+    Span span;
+    void to_tokens(TokenStream& out) const { out.push_punct(ch, spacing, span); }
+};
+
+// A multi-character operator such as `::`, `->`, `..=`: one span per character.
+struct Op {
+    std::string text;
+    std::vector<Span> spans;
+    Span span() const { return spans.empty() ? Span{} : spans.front(); }
+    Span last_span() const { return spans.empty() ? Span{} : spans.back(); }
+    void to_tokens(TokenStream& out) const;
+};
+
+// A literal token.
+struct LitToken {
+    std::string text;
+    Span span;
+    void to_tokens(TokenStream& out) const { out.push_literal(text, span); }
+};
+
+// The delimiters of a group as written.
+struct GroupToken {
+    Delimiter delimiter = Delimiter::Parenthesis;
+    Span span;  // the whole group
+};
+
+// A lifetime `'a`: the quote (a joint `'` punct) and the name.
+struct Lifetime {
+    Punct apostrophe;
+    Ident ident;
+    void to_tokens(TokenStream& out) const {
+        apostrophe.to_tokens(out);
+        ident.to_tokens(out);
+    }
+};
+
+// Items separated by a punctuation character, a trailing one allowed:
+// `seps.size()` is `items.size()` or one less.
+template <class T>
+struct Punctuated {
+    std::vector<T> items;
+    std::vector<Punct> seps;
+    bool empty() const { return items.empty(); }
+    size_t size() const { return items.size(); }
+    bool trailing() const { return !items.empty() && seps.size() == items.size(); }
+};
+
+// State shared by every ParseStream of one whole-input parse.
+struct ParseContext {
+    // Current nesting of recursive parses; see ParseStream::enter.
+    uint32_t depth = 0;
+};
+
+// Deepest nesting a recursive parse follows before it gives up with an
+// ordinary error. Far beyond real code, far below what the stack can take.
+inline constexpr uint32_t max_nesting = 400;
+
+// A cursor over sibling token trees with what it takes to report errors.
+// Copying it is lookahead; assigning a copy back commits it.
+class ParseStream {
+public:
+    ParseStream(Cursor cursor, Span end_span, ParseContext* context)
+        : cursor_(cursor), end_span_(end_span), context_(context) {}
+
+    bool eof() const { return cursor_.eof(); }
+    Cursor cursor() const { return cursor_; }
+    // Where errors at the end of this input point: the call site at top
+    // level, the enclosing group's span inside a group.
+    Span end_span() const { return end_span_; }
+    ParseContext* context() const { return context_; }
+
+    // Lookahead, n trees ahead. Never consumes.
+    bool peek(TreeRef& out, size_t n = 0) const { return cursor_.peek(n, out); }
+    bool peek_punct(char c, size_t n = 0) const;
+    // `text` as joint punctuation at the cursor (`::`, `->`, `..=`).
+    bool peek_op(std::string_view text) const;
+    bool peek_ident(std::string_view text, size_t n = 0) const;
+    bool peek_any_ident(size_t n = 0) const;
+    bool peek_literal(size_t n = 0) const;
+    bool peek_group(Delimiter d, size_t n = 0) const;
+    // A `'` followed by an identifier.
+    bool peek_lifetime() const;
+    // Span of the current tree, or end_span() at the end.
+    Span span() const;
+
+    // Consuming reads: the token, or nullopt with nothing consumed.
+    std::optional<Ident> ident();  // any identifier, keywords included
+    std::optional<Ident> keyword(std::string_view text);
+    std::optional<Punct> punct(char c);
+    std::optional<Op> op(std::string_view text);
+    std::optional<LitToken> literal();
+    std::optional<Lifetime> lifetime();
+    // A group with the given delimiter: its token and a stream over its contents.
+    std::optional<std::pair<GroupToken, ParseStream>> group(Delimiter d);
+    // One whole token tree, appended to `out`; false at the end.
+    bool token_tree(TokenStream& out);
+    // Skips one tree.
+    void skip();
+
+    // "expected X" at the current tree, or "unexpected end of input, expected X"
+    // at end_span() when the input is exhausted.
+    SyntaxError error(std::string_view expected) const;
+    // A message at the current tree (or end_span()) as it stands.
+    SyntaxError error_here(std::string message) const;
+
+    // Guards recursion: returns false (and the caller should fail with
+    // error_too_deep()) past max_nesting. Pair with leave().
+    bool enter() const;
+    void leave() const;
+    SyntaxError error_too_deep() const;
+
+private:
+    Cursor cursor_;
+    Span end_span_;
+    ParseContext* context_;
+};
+
+// RAII form of enter/leave.
+class DepthGuard {
+public:
+    explicit DepthGuard(const ParseStream& in) : in_(in), ok_(in.enter()) {}
+    ~DepthGuard() {
+        if (ok_) in_.leave();
+    }
+    explicit operator bool() const { return ok_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    const ParseStream& in_;
+    bool ok_;
+};
+
+// Runs `parser(ParseStream&)` over all of `input` and requires that it
+// consumed everything: a leftover tree gives "unexpected token" at that tree.
+template <class F>
+auto parse_all(const TokenStream& input, F&& parser) -> decltype(parser(std::declval<ParseStream&>())) {
+    ParseContext context;
+    ParseStream in(input.cursor(), Span::call_site(), &context);
+    auto result = parser(in);
+    if (result && !in.eof()) return SyntaxError("unexpected token", in.span());
+    return result;
+}
+
+}  // namespace syntax

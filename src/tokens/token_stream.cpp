@@ -1,0 +1,211 @@
+#include "tokens/token_stream.hpp"
+
+namespace tokens {
+
+// ---- TreeRef
+
+TreeKind TreeRef::kind() const { return stream_->entry(index_).kind; }
+Span TreeRef::span() const { return stream_->entry(index_).span; }
+std::string_view TreeRef::text() const { return stream_->text_of(stream_->entry(index_)); }
+bool TreeRef::is_raw() const { return is_ident() && text().substr(0, 2) == "r#"; }
+char TreeRef::ch() const { return stream_->entry(index_).ch; }
+Spacing TreeRef::spacing() const { return static_cast<Spacing>(stream_->entry(index_).flag); }
+Delimiter TreeRef::delimiter() const { return static_cast<Delimiter>(stream_->entry(index_).flag); }
+uint32_t TreeRef::end_index() const { return index_ + 1 + stream_->entry(index_).inner; }
+
+// ---- Cursor
+
+Cursor Cursor::next() const { return Cursor(stream_, tree().end_index(), end_); }
+
+Cursor Cursor::inside() const { return Cursor(stream_, pos_ + 1, tree().end_index()); }
+
+bool Cursor::peek(size_t n, TreeRef& out) const {
+    Cursor c = *this;
+    for (size_t i = 0; i < n && !c.eof(); ++i) c = c.next();
+    if (c.eof()) return false;
+    out = c.tree();
+    return true;
+}
+
+size_t Cursor::count() const {
+    size_t n = 0;
+    for (Cursor c = *this; !c.eof(); c = c.next()) ++n;
+    return n;
+}
+
+// ---- TokenStream building
+
+uint32_t TokenStream::intern(std::string_view text) {
+    auto begin = static_cast<uint32_t>(pool_.size());
+    pool_.append(text);
+    return begin;
+}
+
+void TokenStream::push_ident(std::string_view text, Span span) {
+    Entry e;
+    e.kind = TreeKind::Ident;
+    e.text_begin = intern(text);
+    e.text_len = static_cast<uint32_t>(text.size());
+    e.span = span;
+    entries_.push_back(e);
+}
+
+void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
+    Entry e;
+    e.kind = TreeKind::Punct;
+    e.flag = static_cast<uint8_t>(spacing);
+    e.ch = ch;
+    e.span = span;
+    entries_.push_back(e);
+}
+
+void TokenStream::push_literal(std::string_view text, Span span) {
+    Entry e;
+    e.kind = TreeKind::Literal;
+    e.text_begin = intern(text);
+    e.text_len = static_cast<uint32_t>(text.size());
+    e.span = span;
+    entries_.push_back(e);
+}
+
+uint32_t TokenStream::open_group(Delimiter delimiter, Span span) {
+    Entry e;
+    e.kind = TreeKind::Group;
+    e.flag = static_cast<uint8_t>(delimiter);
+    e.span = span;
+    auto handle = static_cast<uint32_t>(entries_.size());
+    entries_.push_back(e);
+    open_.push_back(handle);
+    return handle;
+}
+
+void TokenStream::close_group(uint32_t handle) {
+    // Groups close innermost first; the handle is checked so a builder bug
+    // shows up at once instead of as a corrupt buffer.
+    if (open_.empty() || open_.back() != handle) return;
+    open_.pop_back();
+    entries_[handle].inner = static_cast<uint32_t>(entries_.size() - handle - 1);
+}
+
+void TokenStream::push_tree(TreeRef tree) {
+    append(Cursor(tree.stream(), tree.index(), tree.end_index()));
+}
+
+void TokenStream::append(Cursor range) {
+    const TokenStream* src = range.stream();
+    if (src == nullptr || range.eof()) return;
+    if (src == this) {  // appending a part of ourselves: copy it first
+        TokenStream copy;
+        copy.append(range);
+        append(std::move(copy));
+        return;
+    }
+    entries_.reserve(entries_.size() + (range.end() - range.pos()));
+    for (uint32_t i = range.pos(); i < range.end(); ++i) {
+        Entry e = src->entry(i);
+        if (e.kind == TreeKind::Ident || e.kind == TreeKind::Literal) e.text_begin = intern(src->text_of(src->entry(i)));
+        entries_.push_back(e);
+    }
+}
+
+void TokenStream::append(TokenStream&& other) {
+    if (entries_.empty() && open_.empty()) {
+        entries_ = std::move(other.entries_);
+        pool_ = std::move(other.pool_);
+        other.clear();
+        return;
+    }
+    append(other.cursor());
+}
+
+void TokenStream::set_all_spans(Span span) {
+    for (auto& e : entries_) e.span = span;
+}
+
+// ---- display
+
+namespace {
+
+const char* open_text(Delimiter d) {
+    switch (d) {
+        case Delimiter::Parenthesis: return "(";
+        case Delimiter::Brace: return "{";
+        case Delimiter::Bracket: return "[";
+        case Delimiter::None: return "";
+    }
+    return "";
+}
+
+const char* close_text(Delimiter d) {
+    switch (d) {
+        case Delimiter::Parenthesis: return ")";
+        case Delimiter::Brace: return "}";
+        case Delimiter::Bracket: return "]";
+        case Delimiter::None: return "";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string TokenStream::to_string(Cursor range) {
+    std::string out;
+    const TokenStream* s = range.stream();
+    if (s == nullptr) return out;
+    // Pending group ends, innermost last: the entry index at which each closes.
+    std::vector<std::pair<uint32_t, Delimiter>> closes;
+    bool glue = true;  // no blank before the next token
+    auto word = [&](std::string_view w) {
+        if (w.empty()) return;
+        if (!glue) out += ' ';
+        out += w;
+        glue = false;
+    };
+    for (uint32_t i = range.pos(); i <= range.end(); ++i) {
+        while (!closes.empty() && closes.back().first == i) {
+            word(close_text(closes.back().second));
+            closes.pop_back();
+        }
+        if (i == range.end()) break;
+        const Entry& e = s->entry(i);
+        switch (e.kind) {
+            case TreeKind::Group: {
+                auto d = static_cast<Delimiter>(e.flag);
+                word(open_text(d));
+                closes.emplace_back(i + 1 + e.inner, d);
+                break;
+            }
+            case TreeKind::Ident:
+            case TreeKind::Literal: word(s->text_of(e)); break;
+            case TreeKind::Punct: {
+                word(std::string_view(&e.ch, 1));
+                // A joint punct touches the next punct only.
+                bool next_punct = i + 1 < range.end() && s->entry(i + 1).kind == TreeKind::Punct &&
+                                  (closes.empty() || closes.back().first != i + 1);
+                glue = static_cast<Spacing>(e.flag) == Spacing::Joint && next_punct;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+std::string TokenStream::to_string() const { return to_string(cursor()); }
+
+bool same_tokens(Cursor a, Cursor b, bool compare_spans) {
+    if (a.end() - a.pos() != b.end() - b.pos()) return false;
+    for (uint32_t i = 0; i < a.end() - a.pos(); ++i) {
+        const Entry& x = a.stream()->entry(a.pos() + i);
+        const Entry& y = b.stream()->entry(b.pos() + i);
+        if (x.kind != y.kind || x.flag != y.flag || x.ch != y.ch || x.inner != y.inner) return false;
+        if (compare_spans && !(x.span == y.span)) return false;
+        if ((x.kind == TreeKind::Ident || x.kind == TreeKind::Literal) &&
+            a.stream()->text_of(x) != b.stream()->text_of(y))
+            return false;
+    }
+    return true;
+}
+
+bool operator==(const TokenStream& a, const TokenStream& b) { return same_tokens(a.cursor(), b.cursor(), true); }
+
+}  // namespace tokens

@@ -1,0 +1,175 @@
+// Token-tree layer: the library's mirror of the compiler's token streams.
+//
+// A stream is one flat pre-order buffer of entries. A group entry records how
+// many entries it holds, so skipping a group is O(1) and no walk over a stream
+// ever needs recursion, however deep the nesting. Cursors are two indices and
+// cost nothing to copy, which is what the parser's lookahead relies on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tokens {
+
+// A handle on a source location. The compiler keeps the real spans: index 0 is
+// the call site, every other index names a span the adapter received. `site`
+// decides name resolution and `loc` the reported location; they differ only
+// for a span made by `located_at`.
+struct Span {
+    uint32_t site = 0;
+    uint32_t loc = 0;
+
+    static constexpr Span call_site() { return {0, 0}; }
+    static constexpr Span from_index(uint32_t index) { return {index, index}; }
+    // This span's resolution at `other`'s location.
+    constexpr Span located_at(Span other) const { return {site, other.loc}; }
+    friend constexpr bool operator==(Span, Span) = default;
+};
+
+enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
+enum class Spacing : uint8_t { Alone, Joint };
+enum class TreeKind : uint8_t { Group, Ident, Punct, Literal };
+
+class TokenStream;
+
+// One entry of the flat buffer.
+struct Entry {
+    TreeKind kind = TreeKind::Ident;
+    // Group: its Delimiter; Punct: its Spacing; otherwise unused.
+    uint8_t flag = 0;
+    // Punct: the character (always ASCII).
+    char ch = 0;
+    // Group: the number of entries nested inside it (all levels).
+    uint32_t inner = 0;
+    // Ident and Literal: their text in the stream's pool. A raw identifier
+    // keeps its `r#` prefix, so comparing texts never confuses `r#x` with `x`.
+    uint32_t text_begin = 0;
+    uint32_t text_len = 0;
+    // A group's span covers the whole group, delimiters included.
+    Span span;
+};
+
+// A read-only view of one token tree inside a stream.
+class TreeRef {
+public:
+    TreeRef() = default;
+    TreeRef(const TokenStream* stream, uint32_t index) : stream_(stream), index_(index) {}
+
+    TreeKind kind() const;
+    Span span() const;
+    bool is_group() const { return kind() == TreeKind::Group; }
+    bool is_ident() const { return kind() == TreeKind::Ident; }
+    bool is_punct() const { return kind() == TreeKind::Punct; }
+    bool is_literal() const { return kind() == TreeKind::Literal; }
+    // Ident or Literal text as written (a raw identifier with its `r#`).
+    std::string_view text() const;
+    // Ident: written as `r#name`.
+    bool is_raw() const;
+    // Punct only.
+    char ch() const;
+    Spacing spacing() const;
+    // Group only.
+    Delimiter delimiter() const;
+    // Helpers for the common tests.
+    bool is_punct(char c) const { return is_punct() && ch() == c; }
+    bool is_ident(std::string_view t) const { return is_ident() && text() == t; }
+    bool is_group(Delimiter d) const { return is_group() && delimiter() == d; }
+
+    const TokenStream* stream() const { return stream_; }
+    uint32_t index() const { return index_; }
+    // Index of the entry after this tree.
+    uint32_t end_index() const;
+
+private:
+    const TokenStream* stream_ = nullptr;
+    uint32_t index_ = 0;
+};
+
+// A range of sibling token trees: [pos, end) of one stream's buffer.
+class Cursor {
+public:
+    Cursor() = default;
+    Cursor(const TokenStream* stream, uint32_t pos, uint32_t end) : stream_(stream), pos_(pos), end_(end) {}
+
+    bool eof() const { return pos_ >= end_; }
+    // The tree under the cursor; only when !eof().
+    TreeRef tree() const { return TreeRef(stream_, pos_); }
+    // The cursor past the current tree; only when !eof().
+    Cursor next() const;
+    // The contents of the group under the cursor; only on a group.
+    Cursor inside() const;
+    // The n-th tree from here, or nullopt-like empty ref: returns false when absent.
+    bool peek(size_t n, TreeRef& out) const;
+    // Number of sibling trees left (walks the siblings, skipping groups).
+    size_t count() const;
+
+    const TokenStream* stream() const { return stream_; }
+    uint32_t pos() const { return pos_; }
+    uint32_t end() const { return end_; }
+    friend bool operator==(const Cursor& a, const Cursor& b) {
+        return a.stream_ == b.stream_ && a.pos_ == b.pos_ && a.end_ == b.end_;
+    }
+
+private:
+    const TokenStream* stream_ = nullptr;
+    uint32_t pos_ = 0;
+    uint32_t end_ = 0;
+};
+
+// An owned sequence of token trees. Built by appending; groups are opened and
+// closed around what is appended between.
+class TokenStream {
+public:
+    TokenStream() = default;
+
+    // --- reading
+    bool empty() const { return entries_.empty(); }
+    size_t entry_count() const { return entries_.size(); }
+    Cursor cursor() const { return Cursor(this, 0, static_cast<uint32_t>(entries_.size())); }
+    const Entry& entry(uint32_t i) const { return entries_[i]; }
+    std::string_view text_of(const Entry& e) const { return std::string_view(pool_).substr(e.text_begin, e.text_len); }
+    // The trees' count at top level.
+    size_t tree_count() const { return cursor().count(); }
+
+    // --- building
+    void push_ident(std::string_view text, Span span);
+    void push_punct(char ch, Spacing spacing, Span span);
+    void push_literal(std::string_view text, Span span);
+    // Opens a group; everything pushed until the matching close_group is inside.
+    // Returns the handle close_group needs.
+    uint32_t open_group(Delimiter delimiter, Span span);
+    void close_group(uint32_t handle);
+    // Appends copies of trees (with their spans).
+    void push_tree(TreeRef tree);
+    void append(Cursor range);
+    void append(const TokenStream& other) { append(other.cursor()); }
+    void append(TokenStream&& other);
+    // Re-spans every token of the stream (groups included).
+    void set_all_spans(Span span);
+    // Sets the span of the entry at `index` (a tree's first entry).
+    void set_span(uint32_t index, Span span) { entries_[index].span = span; }
+    void reserve(size_t entries, size_t text_bytes) { entries_.reserve(entries); pool_.reserve(text_bytes); }
+    void clear() { entries_.clear(); pool_.clear(); open_.clear(); }
+
+    // Text with one blank between tokens; a joint punctuation character is
+    // written directly against the next one. Groups as `( ... )`; an
+    // invisible group shows only its contents.
+    std::string to_string() const;
+    static std::string to_string(Cursor range);
+
+    friend bool operator==(const TokenStream& a, const TokenStream& b);
+
+private:
+    uint32_t intern(std::string_view text);
+
+    std::vector<Entry> entries_;
+    std::string pool_;
+    std::vector<uint32_t> open_;  // groups opened and not yet closed
+};
+
+// The same trees, text and spans (a structural comparison, used by tests).
+bool same_tokens(Cursor a, Cursor b, bool compare_spans = true);
+
+}  // namespace tokens
