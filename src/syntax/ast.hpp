@@ -114,6 +114,9 @@ struct TypeParamBound {
     TokenStream tokens;
 };
 
+// `Bound + Bound + ...` (at least one). With allow_plus false, one bound only.
+Result<std::vector<TypeParamBound>> parse_type_param_bounds(ParseStream& in, bool allow_plus = true);
+
 // ---------------------------------------------------------------- types
 
 enum class TypeKind {
@@ -327,6 +330,10 @@ struct FieldPat {
 struct Pat {
     PatKind kind = PatKind::Wild;
     std::vector<Attribute> attrs;
+    // Invisible-delimiter groups that wrapped this pattern in the input (a
+    // `$p:pat` forwarded by a declarative macro), outermost first; printing
+    // re-forms them around the pattern.
+    std::vector<GroupToken> invisible_groups;
 
     // Ident: `ref`? `mut`? name (`@` subpat)?
     std::optional<Ident> by_ref;

@@ -1,0 +1,154 @@
+// Entry-point attributes: the types that the stages of one expansion hand
+// each other, and the functions each stage offers.
+//
+// Road of one `#[velkor::main]`/`#[velkor::test]`: ItemFn::parse (item_fn),
+// the early check and the argument list (expand), build_config (args) with
+// the setters (setters) into a Configuration (config), then parse_knobs
+// (codegen) with the predicates (predicates).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "syntax/ast.hpp"
+#include "syntax/parse.hpp"
+#include "tokens/token_stream.hpp"
+
+namespace entry {
+
+using syntax::Result;
+using syntax::Status;
+using syntax::SyntaxError;
+using tokens::Span;
+using tokens::TokenStream;
+
+// ------------------------------------------------------------ configuration (config.cpp)
+
+enum class RuntimeFlavor { CurrentThread, MultiThread, Local };
+
+// Parsing an option text gives the value or a plain message (no span: the
+// setter places it at the literal).
+template <class T>
+struct FromStr {
+    std::optional<T> value;
+    std::string error;
+};
+
+FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text);
+
+enum class UnhandledPanic { Ignore, ShutdownRuntime };
+
+FromStr<UnhandledPanic> unhandled_panic_from_str(std::string_view text);
+// `«crate path» :: runtime :: UnhandledPanic :: Ignore` (or `ShutdownRuntime`);
+// the crate path keeps its spans, the rest is at the call site (codegen.cpp).
+TokenStream unhandled_panic_into_tokens(UnhandledPanic value, const TokenStream& crate_path);
+
+// The validated configuration that code generation reads.
+struct FinalConfig {
+    RuntimeFlavor flavor = RuntimeFlavor::CurrentThread;
+    std::optional<size_t> worker_threads;
+    std::optional<bool> start_paused;
+    std::optional<UnhandledPanic> unhandled_panic;
+    std::optional<std::string> name;
+    std::optional<syntax::Path> crate_name;
+};
+
+// Used when the configuration of an invocation fails: current-thread
+// runtime, default crate path, no options.
+FinalConfig fallback_config();
+
+// The options of one attribute as they are read.
+class Configuration {
+public:
+    Configuration(bool is_test, bool multi_thread_available);
+
+    // "velkor::test" or "velkor::main".
+    std::string_view macro_name() const;
+    Result<FinalConfig> build() const;
+
+    // Option setters (setters.cpp): a duplicate, an unreadable literal or a
+    // refused value gives an error at `span` and leaves the configuration as
+    // it was.
+    Status set_flavor(syntax::Lit lit, Span span);
+    Status set_worker_threads(syntax::Lit lit, Span span);
+    Status set_start_paused(syntax::Lit lit, Span span);
+    Status set_crate_name(syntax::Lit lit, Span span);
+    Status set_unhandled_panic(syntax::Lit lit, Span span);
+    Status set_name(syntax::Lit lit, Span span);
+
+private:
+    bool multi_thread_available_;
+    bool is_test_;
+    RuntimeFlavor default_flavor_;
+    std::optional<RuntimeFlavor> flavor_;
+    std::optional<std::pair<size_t, Span>> worker_threads_;
+    std::optional<std::pair<bool, Span>> start_paused_;
+    std::optional<std::pair<UnhandledPanic, Span>> unhandled_panic_;
+    std::optional<std::string> name_;
+    std::optional<syntax::Path> crate_name_;
+};
+
+// ------------------------------------------------------------ literal parsers (setters.cpp)
+
+Result<size_t> parse_int(const syntax::Lit& lit, Span span, std::string_view field);
+Result<std::string> parse_string(const syntax::Lit& lit, Span span, std::string_view field);
+Result<bool> parse_bool(const syntax::Lit& lit, Span span, std::string_view field);
+Result<syntax::Path> parse_path(const syntax::Lit& lit, Span span, std::string_view field);
+
+// ------------------------------------------------------------ the annotated function (item_fn.cpp)
+
+struct ItemFn;
+
+// A view of an ItemFn's body for printing; borrows the function's runs.
+struct Body {
+    syntax::GroupToken brace_token;
+    const std::vector<TokenStream>* stmts = nullptr;
+    // One brace group with the body's span holding every run in order.
+    void to_tokens(TokenStream& out) const;
+};
+
+struct ItemFn {
+    std::vector<syntax::Attribute> outer_attrs;
+    syntax::Visibility vis;
+    syntax::Signature sig;
+    syntax::GroupToken brace_token;
+    std::vector<syntax::Attribute> inner_attrs;
+    std::vector<TokenStream> stmts;
+
+    // Attributes, visibility, signature, then the braced body with its inner
+    // attributes read and the rest cut into runs at top-level `;`.
+    static Result<ItemFn> parse(syntax::ParseStream& in);
+    Body body() const;
+    // Outer attributes then inner ones, in source order.
+    std::vector<const syntax::Attribute*> attrs() const;
+    // Consumes the function: attributes (inner ones as outer), generated
+    // attributes, visibility, signature, `{ body last_block }`.
+    TokenStream into_tokens(TokenStream generated_attrs, TokenStream body, TokenStream last_block) &&;
+};
+
+// ------------------------------------------------------------ predicates (predicates.cpp)
+
+bool is_test_attribute(const syntax::Attribute& attribute);
+bool contains_impl_trait(const syntax::Type& type);
+
+// ------------------------------------------------------------ argument reading (args.cpp)
+
+Result<FinalConfig> build_config(const ItemFn& item, std::vector<syntax::Meta> args, bool is_test,
+                                 bool multi_thread_available);
+
+// ------------------------------------------------------------ code generation (codegen.cpp)
+
+TokenStream parse_knobs(ItemFn item, bool is_test, FinalConfig config);
+
+// ------------------------------------------------------------ the expansion road (expand.cpp)
+
+// Appends the error's compile-error invocation to `tokens`.
+TokenStream token_stream_with_error(TokenStream tokens, const SyntaxError& error);
+TokenStream main(TokenStream args, TokenStream item, bool multi_thread_available);
+TokenStream test(TokenStream args, TokenStream item, bool multi_thread_available);
+
+}  // namespace entry
