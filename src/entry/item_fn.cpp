@@ -1,0 +1,105 @@
+// The annotated function: read as attributes, visibility and signature, with
+// its body kept as tokens. The statements are never parsed; the body is only
+// cut at its top-level `;` so that code generation can anchor at the last
+// statement, which keeps this a single linear pass over the top level.
+#include "entry/entry.hpp"
+
+namespace entry {
+
+using syntax::Delimiter;
+using syntax::ParseStream;
+using tokens::Cursor;
+using tokens::Spacing;
+using tokens::TreeRef;
+
+namespace {
+
+// A body forwarded by a declarative macro (`$body:block`) arrives wrapped in
+// invisible groups that hold nothing else. Returns the cursor at the brace
+// group beneath them, or at the first tree that is not such a wrapper.
+Cursor through_invisible_groups(Cursor at) {
+    while (!at.eof() && at.tree().is_group(Delimiter::None)) {
+        Cursor inside = at.inside();
+        if (inside.eof() || !inside.next().eof()) break;
+        at = inside;
+    }
+    return at;
+}
+
+// Cuts the rest of the body into runs, each ending at a top-level `;` (the
+// last one possibly without). Groups are copied whole, never entered.
+void cut_statement_runs(ParseStream& body, std::vector<TokenStream>& stmts) {
+    bool open_run = false;
+    while (!body.eof()) {
+        if (!open_run) {
+            stmts.emplace_back();
+            open_run = true;
+        }
+        TokenStream& run = stmts.back();
+        if (auto semi = body.punct(';')) {
+            // Re-emitted alone: a `;` read joint (`a;;`) must not glue to
+            // whatever follows it in the output.
+            run.push_punct(';', Spacing::Alone, semi->span);
+            open_run = false;
+            continue;
+        }
+        body.token_tree(run);
+    }
+}
+
+}  // namespace
+
+Result<ItemFn> ItemFn::parse(ParseStream& in) {
+    ItemFn item;
+    VK_TRY(item.outer_attrs, syntax::parse_outer_attributes(in));
+    VK_TRY(item.vis, syntax::parse_visibility(in));
+    VK_TRY(item.sig, syntax::parse_signature(in));
+
+    Cursor braces = through_invisible_groups(in.cursor());
+    if (braces.eof() || !braces.tree().is_group(Delimiter::Brace)) return in.error("curly braces");
+    TreeRef group = braces.tree();
+    item.brace_token = syntax::GroupToken{Delimiter::Brace, group.span()};
+    ParseStream contents(braces.inside(), group.span(), in.context());
+    in.skip();
+
+    VK_TRY(item.inner_attrs, syntax::parse_inner_attributes(contents));
+    cut_statement_runs(contents, item.stmts);
+    return item;
+}
+
+void Body::to_tokens(TokenStream& out) const {
+    uint32_t g = out.open_group(Delimiter::Brace, brace_token.span);
+    if (stmts != nullptr)
+        for (const TokenStream& run : *stmts) out.append(run);
+    out.close_group(g);
+}
+
+Body ItemFn::body() const { return Body{brace_token, &stmts}; }
+
+std::vector<const syntax::Attribute*> ItemFn::attrs() const {
+    std::vector<const syntax::Attribute*> all;
+    all.reserve(outer_attrs.size() + inner_attrs.size());
+    for (const auto& a : outer_attrs) all.push_back(&a);
+    for (const auto& a : inner_attrs) all.push_back(&a);
+    return all;
+}
+
+TokenStream ItemFn::into_tokens(TokenStream generated_attrs, TokenStream body, TokenStream last_block) && {
+    TokenStream out;
+    for (const auto& a : outer_attrs) a.to_tokens(out);
+    // Inner attributes leave the body and stand before the function.
+    for (auto& a : inner_attrs) {
+        a.style = syntax::AttrStyle::Outer;
+        a.to_tokens(out);
+    }
+    out.append(std::move(generated_attrs));
+    vis.to_tokens(out);
+    sig.to_tokens(out);
+    uint32_t g = out.open_group(Delimiter::Brace, brace_token.span);
+    out.append(std::move(body));
+    out.append(std::move(last_block));
+    out.close_group(g);
+    return out;
+}
+
+}  // namespace entry
