@@ -78,12 +78,24 @@ Result<syntax::Path> parse_path(const syntax::Lit& lit, Span span, std::string_v
 
 // ------------------------------------------------------------ setters
 
+namespace {
+
+// A string naming one variant; the conversion's message goes to the literal.
+template <class T>
+Result<T> parse_named(const syntax::Lit& lit, Span span, std::string_view option,
+                      FromStr<T> (*from_str)(std::string_view)) {
+    VK_TRY(std::string text, parse_string(lit, span, option));
+    FromStr<T> named = from_str(text);
+    if (!named.value) return SyntaxError(std::move(named.error), span);
+    return *named.value;
+}
+
+}  // namespace
+
 Status Configuration::set_flavor(syntax::Lit lit, Span span) {
     VK_CHECK(check_unset(flavor_, "flavor", span));
-    VK_TRY(std::string text, parse_string(lit, span, "flavor"));
-    FromStr<RuntimeFlavor> flavor = runtime_flavor_from_str(text);
-    if (!flavor.value) return SyntaxError(std::move(flavor.error), span);
-    flavor_ = *flavor.value;
+    VK_TRY(RuntimeFlavor flavor, parse_named(lit, span, "flavor", runtime_flavor_from_str));
+    flavor_ = flavor;
     return syntax::ok();
 }
 
@@ -111,10 +123,8 @@ Status Configuration::set_crate_name(syntax::Lit lit, Span span) {
 
 Status Configuration::set_unhandled_panic(syntax::Lit lit, Span span) {
     VK_CHECK(check_unset(unhandled_panic_, "unhandled_panic", span));
-    VK_TRY(std::string text, parse_string(lit, span, "unhandled_panic"));
-    FromStr<UnhandledPanic> behavior = unhandled_panic_from_str(text);
-    if (!behavior.value) return SyntaxError(std::move(behavior.error), span);
-    unhandled_panic_.emplace(*behavior.value, span);
+    VK_TRY(UnhandledPanic behavior, parse_named(lit, span, "unhandled_panic", unhandled_panic_from_str));
+    unhandled_panic_.emplace(behavior, span);
     return syntax::ok();
 }
 
