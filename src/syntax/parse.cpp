@@ -61,7 +61,7 @@ TokenStream SyntaxError::to_compile_error() const {
 void Op::to_tokens(TokenStream& out) const {
     for (size_t i = 0; i < text.size(); ++i) {
         Span s = i < spans.size() ? spans[i] : (spans.empty() ? Span{} : spans.back());
-        out.push_punct(text[i], i + 1 < text.size() ? Spacing::Joint : Spacing::Alone, s);
+        out.push_punct(text[i], i + 1 < text.size() ? Spacing::Joint : last_spacing, s);
     }
 }
 
@@ -141,6 +141,7 @@ std::optional<Op> ParseStream::op(std::string_view text) {
     o.text = std::string(text);
     for (size_t i = 0; i < text.size(); ++i) {
         o.spans.push_back(cursor_.tree().span());
+        o.last_spacing = cursor_.tree().spacing();
         cursor_ = cursor_.next();
     }
     return o;

@@ -129,6 +129,9 @@ struct Punct {
 struct Op {
     std::string text;
     std::vector<Span> spans;
+    // Spacing of the last character as read: joint when another punct
+    // follows directly (`::<`, `->&`), which printing must keep.
+    Spacing last_spacing = Spacing::Alone;
     Span span() const { return spans.empty() ? Span{} : spans.front(); }
     Span last_span() const { return spans.empty() ? Span{} : spans.back(); }
     void to_tokens(TokenStream& out) const;
