@@ -61,6 +61,7 @@ struct AngleBracketedArgs {
 
 // `(A, B) -> R` after a path segment (Fn traits).
 struct ParenthesizedArgs {
+    std::optional<Op> colon2;  // `Fn::(A)`, which the grammar allows
     GroupToken paren;
     Punctuated<Type> inputs;
     std::optional<Op> arrow;
@@ -87,7 +88,10 @@ struct Path {
     void to_tokens(TokenStream& out) const;
 };
 
-// `<T as Trait>::` in front of a path.
+// `<T as Trait>::` in front of a path. The path holds the trait's segments,
+// then the rest: `<T as a::Tr>::x` is `a::Tr::x` with position 2, the `::`
+// after `>` being separators[1]; `<T>::x` is `::x` with position 0, that
+// `::` being the leading colon.
 struct QSelf {
     Punct lt;
     Box<Type> ty;
@@ -95,6 +99,10 @@ struct QSelf {
     size_t position = 0;  // segments of the path that belong to the trait
     Punct gt;
 };
+
+// Prints a path with its optional qualified self (`<T as Trait>::x`): the
+// self type, then the first `position` segments inside the angle brackets.
+void qpath_to_tokens(TokenStream& out, const std::optional<QSelf>& qself, const Path& path);
 
 // Paths in type position (generic arguments allowed, `::<` optional).
 Result<Path> parse_path(ParseStream& in);
@@ -110,7 +118,7 @@ Result<std::pair<std::optional<QSelf>, Path>> parse_qpath_expr_style(ParseStream
 // parenthesised forms, `use<...>`) kept as its tokens.
 struct TypeParamBound {
     bool is_lifetime = false;
-    std::optional<Path> trait_path;  // set for a plain trait bound
+    std::optional<Path> trait_path;  // set for every trait bound, modifiers or not
     TokenStream tokens;
 };
 
