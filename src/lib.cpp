@@ -1,0 +1,95 @@
+#include "lib.hpp"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "select/output_enum.hpp"
+#include "syntax/parse.hpp"
+
+namespace velkor_macros {
+
+using tokens::Span;
+using tokens::TokenStream;
+
+TokenStream main_fail() {
+    return syntax::SyntaxError("The #[velkor::main] macro requires rt or rt-multi-thread.", Span::call_site())
+        .to_compile_error();
+}
+
+TokenStream test_fail() {
+    return syntax::SyntaxError("The #[velkor::test] macro requires rt or rt-multi-thread.", Span::call_site())
+        .to_compile_error();
+}
+
+TokenStream select_priv_declare_output_enum(wire::RawStream input) { return select::declare_output_enum(input); }
+
+namespace {
+
+// Raised for calls the adapter should never make.
+struct BadCall : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const wire::RawStream& input_at(const std::vector<wire::RawStream>& inputs, size_t i) {
+    if (i >= inputs.size()) throw BadCall("velkor-macros: macro called with too few input streams");
+    return inputs[i];
+}
+
+}  // namespace
+
+Expansion expand(MacroId id, const std::vector<wire::RawStream>& inputs) {
+    Expansion e;
+    switch (id) {
+        // Both inputs are dropped unread: the error replaces the item.
+        case MacroId::MainFail: e.tokens = main_fail(); break;
+        case MacroId::TestFail: e.tokens = test_fail(); break;
+        case MacroId::SelectPrivDeclareOutputEnum:
+            e.tokens = select_priv_declare_output_enum(input_at(inputs, 0));
+            break;
+        default:
+            throw BadCall("velkor-macros: no macro with id " + std::to_string(static_cast<uint32_t>(id)));
+    }
+    return e;
+}
+
+}  // namespace velkor_macros
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+VkExpansion hand_over(uint32_t status, Bytes&& bytes) {
+    auto* owned = new Bytes(std::move(bytes));
+    return VkExpansion{status, owned->data(), owned->size(), owned};
+}
+
+VkExpansion failure(std::string_view message) noexcept {
+    try {
+        return hand_over(VK_FAILURE, Bytes(message.begin(), message.end()));
+    } catch (...) {
+        // Not even the message could be allocated.
+        static constexpr std::string_view oom = "velkor-macros: out of memory";
+        return VkExpansion{VK_FAILURE, reinterpret_cast<const uint8_t*>(oom.data()), oom.size(), nullptr};
+    }
+}
+
+}  // namespace
+
+extern "C" VkExpansion velkor_macros_expand(uint32_t macro_id, const uint8_t* input, size_t input_len) noexcept {
+    try {
+        std::vector<wire::RawStream> inputs;
+        if (!wire::split_input(input, input_len, inputs)) return failure("velkor-macros: malformed token buffer");
+        velkor_macros::Expansion e = velkor_macros::expand(static_cast<velkor_macros::MacroId>(macro_id), inputs);
+        if (e.echo) return VkExpansion{VK_ECHO, nullptr, 0, nullptr};
+        return hand_over(VK_OUTPUT, wire::encode_output(e.tokens));
+    } catch (const std::exception& error) {
+        return failure(error.what());
+    } catch (...) {
+        return failure("velkor-macros: unknown failure");
+    }
+}
+
+extern "C" void velkor_macros_free(void* handle) noexcept { delete static_cast<Bytes*>(handle); }

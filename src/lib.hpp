@@ -1,0 +1,63 @@
+// The library's root: the macro functions, and the C entry points through
+// which the Rust adapter (src/lib.rs) calls them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tokens/token_stream.hpp"
+#include "tokens/wire.hpp"
+
+namespace velkor_macros {
+
+// Positions in the compiler's macro table; lib.rs passes the same numbers.
+enum class MacroId : uint32_t {
+    Main = 0,
+    MainRt = 1,
+    Test = 2,
+    TestRt = 3,
+    MainFail = 4,
+    TestFail = 5,
+    SelectPrivDeclareOutputEnum = 6,
+    SelectPrivCleanPattern = 7,
+};
+
+// What a macro function gives back: tokens, or the instruction to return the
+// compiler's own input stream unchanged.
+struct Expansion {
+    bool echo = false;
+    tokens::TokenStream tokens;
+};
+
+// The macro functions. The attribute's arguments and item, or the one input,
+// arrive as the adapter sent them; each decides what of them to convert.
+tokens::TokenStream main_fail();
+tokens::TokenStream test_fail();
+tokens::TokenStream select_priv_declare_output_enum(wire::RawStream input);
+
+// Runs one macro over its input streams. Failures of the whole expansion
+// propagate as exceptions, which only the C entry point catches.
+Expansion expand(MacroId id, const std::vector<wire::RawStream>& inputs);
+
+}  // namespace velkor_macros
+
+extern "C" {
+
+enum VkStatus : uint32_t { VK_OUTPUT = 0, VK_ECHO = 1, VK_FAILURE = 2 };
+
+// The result of one call: output records (wire.hpp) or a UTF-8 failure
+// message in `data`; nothing for an echo. `handle` owns `data` and goes back
+// to velkor_macros_free once the adapter has read it.
+struct VkExpansion {
+    uint32_t status;
+    const uint8_t* data;
+    size_t len;
+    void* handle;
+};
+
+// Never throws: every exception becomes a VK_FAILURE.
+VkExpansion velkor_macros_expand(uint32_t macro_id, const uint8_t* input, size_t input_len) noexcept;
+void velkor_macros_free(void* handle) noexcept;
+
+}

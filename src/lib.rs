@@ -1,0 +1,263 @@
+//! Procedural macros of the `velkor` async runtime.
+//!
+//! The macros' logic is C++ (the rest of `src/`, compiled by `build.rs`).
+//! This crate root only declares the macros and carries token streams across
+//! the C ABI: it flattens each input stream into byte records, calls the one C
+//! entry point, and rebuilds a `TokenStream` from the records it gets back.
+//! The record format is described in `src/tokens/wire.hpp`.
+//!
+//! Spans never leave this side. Index 0 of the span table is the call site;
+//! then comes every input token's span in pre-order (a group's whole span), so
+//! input records need no span of their own. Output records name a span by
+//! (site, location) index, resolved here with `located_at`.
+//!
+//! Both directions walk the nesting with explicit stacks: deep input must not
+//! overflow the compiler's stack.
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+
+// The macros' positions in the declaration table; the C++ side numbers them
+// the same way (`MacroId` in src/lib.hpp).
+const MAIN_FAIL: u32 = 4;
+const TEST_FAIL: u32 = 5;
+const SELECT_PRIV_DECLARE_OUTPUT_ENUM: u32 = 6;
+
+/// Stands in for `#[velkor::main]` when the runtime is built without its `rt`
+/// and `rt-multi-thread` features: every use fails with the compile error
+/// "The #[velkor::main] macro requires rt or rt-multi-thread."
+#[proc_macro_attribute]
+pub fn main_fail(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(MAIN_FAIL, [args, item])
+}
+
+/// Stands in for `#[velkor::test]` when the runtime is built without its `rt`
+/// and `rt-multi-thread` features: every use fails with the compile error
+/// "The #[velkor::test] macro requires rt or rt-multi-thread."
+#[proc_macro_attribute]
+pub fn test_fail(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(TEST_FAIL, [args, item])
+}
+
+/// Implementation detail of the `select!` macro. This macro is **not** intended
+/// to be used as part of the public API and is permitted to change.
+#[proc_macro]
+pub fn select_priv_declare_output_enum(input: TokenStream) -> TokenStream {
+    expand(SELECT_PRIV_DECLARE_OUTPUT_ENUM, [input])
+}
+
+// ---------------------------------------------------------------- the C side
+
+#[repr(C)]
+struct VkExpansion {
+    status: u32,
+    data: *const u8,
+    len: usize,
+    handle: *mut core::ffi::c_void,
+}
+
+const VK_OUTPUT: u32 = 0;
+const VK_ECHO: u32 = 1;
+const VK_FAILURE: u32 = 2;
+
+extern "C" {
+    fn velkor_macros_expand(macro_id: u32, input: *const u8, input_len: usize) -> VkExpansion;
+    fn velkor_macros_free(handle: *mut core::ffi::c_void);
+}
+
+/// Runs macro `id` of the C++ core over `inputs` (an attribute's arguments
+/// and item, or a function-like macro's one input).
+fn expand<const N: usize>(id: u32, inputs: [TokenStream; N]) -> TokenStream {
+    let mut spans = vec![Span::call_site()];
+    let mut buf = Vec::new();
+    put_u32(&mut buf, N as u32);
+    for input in &inputs {
+        flatten(input, &mut buf, &mut spans);
+    }
+
+    // SAFETY: `buf` is valid for reads of `buf.len()` bytes for the duration
+    // of the call; the C entry point catches every C++ exception.
+    let result = unsafe { velkor_macros_expand(id, buf.as_ptr(), buf.len()) };
+    let bytes: &[u8] = if result.len == 0 || result.data.is_null() {
+        &[]
+    } else {
+        // SAFETY: the core hands out `len` readable bytes at `data`, owned by
+        // `handle` and left untouched until `velkor_macros_free` below.
+        unsafe { std::slice::from_raw_parts(result.data, result.len) }
+    };
+    let outcome = match result.status {
+        VK_OUTPUT => rebuild(bytes, &spans).map_err(|e| format!("velkor-macros: malformed output: {e}")),
+        VK_ECHO => Ok(inputs.into_iter().last().unwrap_or_default()),
+        VK_FAILURE => Err(String::from_utf8_lossy(bytes).into_owned()),
+        other => Err(format!("velkor-macros: unknown status {other}")),
+    };
+    // SAFETY: `handle` came from this call's result and is freed once; the
+    // borrowed `bytes` are not used after this point.
+    unsafe { velkor_macros_free(result.handle) };
+    match outcome {
+        Ok(stream) => stream,
+        Err(message) => panic!("{}", message),
+    }
+}
+
+// ---------------------------------------------------------------- the wire
+
+const TAG_GROUP_OPEN: u8 = 0;
+const TAG_GROUP_CLOSE: u8 = 1;
+const TAG_IDENT: u8 = 2;
+const TAG_PUNCT_ALONE: u8 = 3;
+const TAG_PUNCT_JOINT: u8 = 4;
+const TAG_LITERAL: u8 = 5;
+
+fn put_u32(buf: &mut Vec<u8>, v: u32) {
+    buf.extend_from_slice(&v.to_le_bytes());
+}
+
+fn put_text(buf: &mut Vec<u8>, tag: u8, text: &str) {
+    buf.push(tag);
+    put_u32(buf, text.len() as u32);
+    buf.extend_from_slice(text.as_bytes());
+}
+
+fn delimiter_code(d: Delimiter) -> u8 {
+    match d {
+        Delimiter::Parenthesis => 0,
+        Delimiter::Brace => 1,
+        Delimiter::Bracket => 2,
+        Delimiter::None => 3,
+    }
+}
+
+/// Appends one stream: its first span index, its byte length, its records.
+fn flatten(stream: &TokenStream, buf: &mut Vec<u8>, spans: &mut Vec<Span>) {
+    put_u32(buf, spans.len() as u32);
+    let len_at = buf.len();
+    put_u32(buf, 0);
+    let mut stack = vec![stream.clone().into_iter()];
+    while let Some(trees) = stack.last_mut() {
+        let Some(tree) = trees.next() else {
+            stack.pop();
+            if !stack.is_empty() {
+                buf.push(TAG_GROUP_CLOSE);
+            }
+            continue;
+        };
+        spans.push(tree.span());
+        match tree {
+            TokenTree::Group(g) => {
+                buf.push(TAG_GROUP_OPEN);
+                buf.push(delimiter_code(g.delimiter()));
+                stack.push(g.stream().into_iter());
+            }
+            // `to_string` keeps a raw identifier's `r#`.
+            TokenTree::Ident(i) => put_text(buf, TAG_IDENT, &i.to_string()),
+            TokenTree::Punct(p) => {
+                buf.push(if p.spacing() == Spacing::Joint { TAG_PUNCT_JOINT } else { TAG_PUNCT_ALONE });
+                // The compiler's punct characters are all ASCII.
+                buf.push(p.as_char() as u8);
+            }
+            TokenTree::Literal(l) => put_text(buf, TAG_LITERAL, &l.to_string()),
+        }
+    }
+    let len = (buf.len() - len_at - 4) as u32;
+    buf[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
+}
+
+/// Bounds-checked reading of the output records.
+struct Reader<'a> {
+    bytes: &'a [u8],
+    pos: usize,
+}
+
+impl Reader<'_> {
+    fn u8(&mut self) -> Result<u8, &'static str> {
+        let b = *self.bytes.get(self.pos).ok_or("truncated record")?;
+        self.pos += 1;
+        Ok(b)
+    }
+
+    fn u32(&mut self) -> Result<u32, &'static str> {
+        let b = self.bytes.get(self.pos..self.pos + 4).ok_or("truncated record")?;
+        self.pos += 4;
+        Ok(u32::from_le_bytes([b[0], b[1], b[2], b[3]]))
+    }
+
+    fn text(&mut self) -> Result<&str, &'static str> {
+        let len = self.u32()? as usize;
+        let end = self.pos.checked_add(len).ok_or("truncated text")?;
+        let b = self.bytes.get(self.pos..end).ok_or("truncated text")?;
+        self.pos = end;
+        std::str::from_utf8(b).map_err(|_| "text is not UTF-8")
+    }
+
+    fn span(&mut self, spans: &[Span]) -> Result<Span, &'static str> {
+        let site = self.u32()? as usize;
+        let loc = self.u32()? as usize;
+        let at = |i: usize| spans.get(i).copied().ok_or("span index out of range");
+        if site == loc {
+            at(site)
+        } else {
+            Ok(at(site)?.located_at(at(loc)?))
+        }
+    }
+}
+
+/// Rebuilds the output stream; groups are completed on an explicit stack.
+fn rebuild(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
+    let mut r = Reader { bytes, pos: 0 };
+    // Open groups: delimiter, span and the trees gathered so far.
+    let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
+    let mut top: Vec<TokenTree> = Vec::new();
+    while r.pos < bytes.len() {
+        let tag = r.u8()?;
+        let tree: TokenTree = if tag == TAG_GROUP_CLOSE {
+            let (delimiter, span, trees) = open.pop().ok_or("unbalanced group close")?;
+            let mut group = Group::new(delimiter, trees.into_iter().collect());
+            group.set_span(span);
+            group.into()
+        } else {
+            let span = r.span(spans)?;
+            match tag {
+                TAG_GROUP_OPEN => {
+                    let delimiter = match r.u8()? {
+                        0 => Delimiter::Parenthesis,
+                        1 => Delimiter::Brace,
+                        2 => Delimiter::Bracket,
+                        3 => Delimiter::None,
+                        _ => return Err("bad delimiter".into()),
+                    };
+                    open.push((delimiter, span, Vec::new()));
+                    continue;
+                }
+                TAG_IDENT => {
+                    let text = r.text()?;
+                    match text.strip_prefix("r#") {
+                        Some(name) => Ident::new_raw(name, span),
+                        None => Ident::new(text, span),
+                    }
+                    .into()
+                }
+                TAG_PUNCT_ALONE | TAG_PUNCT_JOINT => {
+                    let spacing = if tag == TAG_PUNCT_JOINT { Spacing::Joint } else { Spacing::Alone };
+                    let mut punct = Punct::new(char::from(r.u8()?), spacing);
+                    punct.set_span(span);
+                    punct.into()
+                }
+                TAG_LITERAL => {
+                    let text = r.text()?;
+                    let mut literal: Literal = text.parse().map_err(|_| format!("invalid literal `{text}`"))?;
+                    literal.set_span(span);
+                    literal.into()
+                }
+                _ => return Err(format!("unknown tag {tag}")),
+            }
+        };
+        match open.last_mut() {
+            Some((_, _, trees)) => trees.push(tree),
+            None => top.push(tree),
+        }
+    }
+    if !open.is_empty() {
+        return Err("unclosed group".into());
+    }
+    Ok(top.into_iter().collect())
+}

@@ -1,0 +1,261 @@
+#include "tokens/wire.hpp"
+
+#include <string_view>
+
+namespace wire {
+
+using tokens::Delimiter;
+using tokens::Entry;
+using tokens::Spacing;
+using tokens::Span;
+using tokens::TokenStream;
+using tokens::TreeKind;
+
+namespace {
+
+// The characters the compiler allows in a punct token.
+bool is_punct_char(uint8_t c) {
+    return c != 0 && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Bounds-checked reading: every read either fits the buffer or fails.
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+
+    bool at_end() const { return pos >= size; }
+    bool u8(uint8_t& v) {
+        if (size - pos < 1) return false;
+        v = data[pos++];
+        return true;
+    }
+    bool u32(uint32_t& v) {
+        if (size - pos < 4) return false;
+        v = static_cast<uint32_t>(data[pos]) | static_cast<uint32_t>(data[pos + 1]) << 8 |
+            static_cast<uint32_t>(data[pos + 2]) << 16 | static_cast<uint32_t>(data[pos + 3]) << 24;
+        pos += 4;
+        return true;
+    }
+    bool text(std::string_view& t) {
+        uint32_t len = 0;
+        if (!u32(len) || len == 0 || size - pos < len) return false;
+        t = std::string_view(reinterpret_cast<const char*>(data + pos), len);
+        pos += len;
+        return true;
+    }
+};
+
+// One record, read and checked.
+struct Record {
+    Tag tag = Tag::GroupClose;
+    Span span;             // output records only
+    uint8_t byte = 0;      // a group's delimiter or a punct's character
+    std::string_view text; // an identifier's or literal's text
+};
+
+bool read_record(Reader& r, bool with_span, Record& rec) {
+    uint8_t tag = 0;
+    if (!r.u8(tag) || tag > static_cast<uint8_t>(Tag::Literal)) return false;
+    rec.tag = static_cast<Tag>(tag);
+    if (rec.tag == Tag::GroupClose) return true;
+    if (with_span && !(r.u32(rec.span.site) && r.u32(rec.span.loc))) return false;
+    switch (rec.tag) {
+        case Tag::GroupOpen:
+            return r.u8(rec.byte) && rec.byte <= static_cast<uint8_t>(Delimiter::None);
+        case Tag::PunctAlone:
+        case Tag::PunctJoint:
+            return r.u8(rec.byte) && is_punct_char(rec.byte);
+        case Tag::Ident:
+        case Tag::Literal:
+            return r.text(rec.text);
+        case Tag::GroupClose:
+            break;
+    }
+    return true;
+}
+
+// Reads records into `out`, groups balanced; `span_of` gives each token's span.
+template <class SpanOf>
+bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf span_of) {
+    out.clear();
+    out.reserve(r.size / 4, r.size);
+    std::vector<uint32_t> open;  // explicit stack: nesting depth costs heap, not stack
+    Record rec;
+    while (!r.at_end()) {
+        if (!read_record(r, with_span, rec)) return false;
+        if (rec.tag == Tag::GroupClose) {
+            if (open.empty()) return false;
+            out.close_group(open.back());
+            open.pop_back();
+            continue;
+        }
+        Span span = span_of(rec);
+        switch (rec.tag) {
+            case Tag::GroupOpen: open.push_back(out.open_group(static_cast<Delimiter>(rec.byte), span)); break;
+            case Tag::Ident: out.push_ident(rec.text, span); break;
+            case Tag::Literal: out.push_literal(rec.text, span); break;
+            case Tag::PunctAlone: out.push_punct(static_cast<char>(rec.byte), Spacing::Alone, span); break;
+            case Tag::PunctJoint: out.push_punct(static_cast<char>(rec.byte), Spacing::Joint, span); break;
+            case Tag::GroupClose: break;
+        }
+    }
+    return open.empty();
+}
+
+void put_u8(std::vector<uint8_t>& buf, uint8_t v) { buf.push_back(v); }
+
+void put_u32(std::vector<uint8_t>& buf, uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) buf.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void patch_u32(std::vector<uint8_t>& buf, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) buf[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void put_text(std::vector<uint8_t>& buf, std::string_view text) {
+    put_u32(buf, static_cast<uint32_t>(text.size()));
+    buf.insert(buf.end(), text.begin(), text.end());
+}
+
+// The records of a stream, with or without span references.
+void encode_records(const TokenStream& stream, bool with_span, std::vector<uint8_t>& buf) {
+    std::vector<uint32_t> ends;  // where each open group ends, innermost last
+    auto n = static_cast<uint32_t>(stream.entry_count());
+    for (uint32_t i = 0; i <= n; ++i) {
+        while (!ends.empty() && ends.back() == i) {
+            put_u8(buf, static_cast<uint8_t>(Tag::GroupClose));
+            ends.pop_back();
+        }
+        if (i == n) break;
+        const Entry& e = stream.entry(i);
+        Tag tag = Tag::Ident;
+        switch (e.kind) {
+            case TreeKind::Group: tag = Tag::GroupOpen; break;
+            case TreeKind::Ident: tag = Tag::Ident; break;
+            case TreeKind::Literal: tag = Tag::Literal; break;
+            case TreeKind::Punct:
+                tag = static_cast<Spacing>(e.flag) == Spacing::Joint ? Tag::PunctJoint : Tag::PunctAlone;
+                break;
+        }
+        put_u8(buf, static_cast<uint8_t>(tag));
+        if (with_span) {
+            put_u32(buf, e.span.site);
+            put_u32(buf, e.span.loc);
+        }
+        switch (e.kind) {
+            case TreeKind::Group:
+                put_u8(buf, e.flag);
+                ends.push_back(i + 1 + e.inner);
+                break;
+            case TreeKind::Punct: put_u8(buf, static_cast<uint8_t>(e.ch)); break;
+            case TreeKind::Ident:
+            case TreeKind::Literal: put_text(buf, stream.text_of(e)); break;
+        }
+    }
+}
+
+}  // namespace
+
+bool split_input(const uint8_t* data, size_t size, std::vector<RawStream>& out) {
+    out.clear();
+    Reader r{data, size};
+    uint32_t count = 0;
+    if (!r.u32(count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        RawStream s;
+        uint32_t len = 0;
+        if (!r.u32(s.first_span) || !r.u32(len) || size - r.pos < len) return false;
+        s.data = data + r.pos;
+        s.size = len;
+        r.pos += len;
+        out.push_back(s);
+    }
+    return r.at_end();
+}
+
+bool RawTrees::next(RawTree& out) {
+    if (malformed_ || pos_ >= stream_.size) return false;
+    Reader r{stream_.data, stream_.size, pos_};
+    Record rec;
+    if (!read_record(r, false, rec) || rec.tag == Tag::GroupClose) {
+        malformed_ = true;
+        return false;
+    }
+    out = RawTree{};
+    switch (rec.tag) {
+        case Tag::Ident: out.kind = TreeKind::Ident; break;
+        case Tag::Literal: out.kind = TreeKind::Literal; break;
+        case Tag::PunctAlone:
+        case Tag::PunctJoint: out.kind = TreeKind::Punct; break;
+        case Tag::GroupOpen: {
+            out.kind = TreeKind::Group;
+            size_t inner_begin = r.pos;
+            size_t inner_end = r.pos;
+            uint32_t depth = 1;
+            uint32_t inner_tokens = 0;
+            while (depth > 0) {
+                inner_end = r.pos;
+                if (r.at_end() || !read_record(r, false, rec)) {
+                    malformed_ = true;
+                    return false;
+                }
+                if (rec.tag == Tag::GroupClose) {
+                    --depth;
+                    continue;
+                }
+                if (rec.tag == Tag::GroupOpen) ++depth;
+                ++inner_tokens;
+            }
+            out.inner = RawStream{stream_.data + inner_begin, inner_end - inner_begin,
+                                  stream_.first_span + tokens_seen_ + 1};
+            tokens_seen_ += inner_tokens;
+            break;
+        }
+        case Tag::GroupClose: break;
+    }
+    ++tokens_seen_;
+    pos_ = r.pos;
+    return true;
+}
+
+size_t RawTrees::count() {
+    size_t n = 0;
+    RawTree tree;
+    while (next(tree)) ++n;
+    return n;
+}
+
+bool decode(RawStream stream, TokenStream& out) {
+    uint32_t k = 0;
+    return decode_records(Reader{stream.data, stream.size}, false, out,
+                          [&](const Record&) { return Span::from_index(stream.first_span + k++); });
+}
+
+std::vector<uint8_t> encode_output(const TokenStream& stream) {
+    std::vector<uint8_t> buf;
+    buf.reserve(stream.entry_count() * 12);
+    encode_records(stream, true, buf);
+    return buf;
+}
+
+std::vector<uint8_t> encode_input(const std::vector<const TokenStream*>& streams) {
+    std::vector<uint8_t> buf;
+    put_u32(buf, static_cast<uint32_t>(streams.size()));
+    uint32_t next_span = 1;
+    for (const TokenStream* s : streams) {
+        put_u32(buf, next_span);
+        size_t len_at = buf.size();
+        put_u32(buf, 0);
+        encode_records(*s, false, buf);
+        patch_u32(buf, len_at, static_cast<uint32_t>(buf.size() - len_at - 4));
+        next_span += static_cast<uint32_t>(s->entry_count());
+    }
+    return buf;
+}
+
+bool decode_output(const uint8_t* data, size_t size, TokenStream& out) {
+    return decode_records(Reader{data, size}, true, out, [](const Record& rec) { return rec.span; });
+}
+
+}  // namespace wire

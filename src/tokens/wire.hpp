@@ -1,0 +1,78 @@
+// Wire codec: the byte records that the Rust adapter (src/lib.rs) and the C++
+// core exchange for one macro call.
+//
+// Input, adapter to core:
+//   u32 stream_count, then for each stream: u32 first_span, u32 byte_len and
+//   byte_len bytes of records. An attribute macro sends its arguments, then
+//   its item; a function-like macro its one input.
+// Output, core to adapter: records only.
+//
+// A record is a tag byte, in output records a span reference (u32 site, u32
+// loc), then the payload: a delimiter byte after GroupOpen, the character of
+// a punct, or u32 length + UTF-8 text of an identifier or literal. GroupClose
+// has neither span nor payload. Integers are little-endian.
+//
+// Input records carry no span: the adapter numbers spans in pre-order (index
+// 0 is the call site), so the k-th token of a stream, a group counted at its
+// opening, has span index first_span + k.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tokens/token_stream.hpp"
+
+namespace wire {
+
+enum class Tag : uint8_t { GroupOpen = 0, GroupClose = 1, Ident = 2, PunctAlone = 3, PunctJoint = 4, Literal = 5 };
+
+// One input stream as the adapter sent it: its records, read in place.
+struct RawStream {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    uint32_t first_span = 1;
+};
+
+// Splits an input buffer into its streams; false when the header does not fit
+// the buffer. The records themselves are checked only when they are read.
+bool split_input(const uint8_t* data, size_t size, std::vector<RawStream>& out);
+
+// A top-level tree of a RawStream, not converted.
+struct RawTree {
+    tokens::TreeKind kind = tokens::TreeKind::Ident;
+    RawStream inner;  // a group's contents; empty otherwise
+};
+
+// Walks the top-level trees of a RawStream, checking each record as it goes.
+// Stepping over a group scans to its matching close with a depth counter.
+class RawTrees {
+public:
+    explicit RawTrees(RawStream stream) : stream_(stream) {}
+    // The next tree; false at the end or at a malformed record.
+    bool next(RawTree& out);
+    // Counts the trees left, consuming them.
+    size_t count();
+    bool malformed() const { return malformed_; }
+
+private:
+    RawStream stream_;
+    size_t pos_ = 0;
+    uint32_t tokens_seen_ = 0;  // span numbering of the inner streams
+    bool malformed_ = false;
+};
+
+// Converts a stream to the token-tree layer, every token at its pre-order
+// span index. False (and `out` unspecified) on a malformed record.
+bool decode(RawStream stream, tokens::TokenStream& out);
+
+// The output records of a stream, spans as they are.
+std::vector<uint8_t> encode_output(const tokens::TokenStream& stream);
+
+// The adapter's half of the wire, for tests and fuzzers: the input buffer
+// for some streams (their spans are ignored; the numbering is the wire's),
+// and the reading of output records.
+std::vector<uint8_t> encode_input(const std::vector<const tokens::TokenStream*>& streams);
+bool decode_output(const uint8_t* data, size_t size, tokens::TokenStream& out);
+
+}  // namespace wire

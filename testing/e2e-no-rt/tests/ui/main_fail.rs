@@ -1,0 +1,4 @@
+#[velkor::main]
+async fn main() {
+    println!("never built");
+}
