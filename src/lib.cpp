@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entry/entry.hpp"
 #include "select/output_enum.hpp"
 #include "syntax/parse.hpp"
 
@@ -13,6 +14,32 @@ namespace velkor_macros {
 
 using tokens::Span;
 using tokens::TokenStream;
+
+namespace {
+
+TokenStream decoded(wire::RawStream stream) {
+    TokenStream out;
+    if (!wire::decode(stream, out)) throw std::runtime_error("velkor-macros: malformed token buffer");
+    return out;
+}
+
+}  // namespace
+
+TokenStream main(wire::RawStream args, wire::RawStream item) {
+    return entry::main(decoded(args), decoded(item), true);
+}
+
+TokenStream main_rt(wire::RawStream args, wire::RawStream item) {
+    return entry::main(decoded(args), decoded(item), false);
+}
+
+TokenStream test(wire::RawStream args, wire::RawStream item) {
+    return entry::test(decoded(args), decoded(item), true);
+}
+
+TokenStream test_rt(wire::RawStream args, wire::RawStream item) {
+    return entry::test(decoded(args), decoded(item), false);
+}
 
 TokenStream main_fail() {
     return syntax::SyntaxError("The #[velkor::main] macro requires rt or rt-multi-thread.", Span::call_site())
@@ -43,6 +70,10 @@ const wire::RawStream& input_at(const std::vector<wire::RawStream>& inputs, size
 Expansion expand(MacroId id, const std::vector<wire::RawStream>& inputs) {
     Expansion e;
     switch (id) {
+        case MacroId::Main: e.tokens = main(input_at(inputs, 0), input_at(inputs, 1)); break;
+        case MacroId::MainRt: e.tokens = main_rt(input_at(inputs, 0), input_at(inputs, 1)); break;
+        case MacroId::Test: e.tokens = test(input_at(inputs, 0), input_at(inputs, 1)); break;
+        case MacroId::TestRt: e.tokens = test_rt(input_at(inputs, 0), input_at(inputs, 1)); break;
         // Both inputs are dropped unread: the error replaces the item.
         case MacroId::MainFail: e.tokens = main_fail(); break;
         case MacroId::TestFail: e.tokens = test_fail(); break;

@@ -32,6 +32,12 @@ struct Expansion {
 
 // The macro functions. The attribute's arguments and item, or the one input,
 // arrive as the adapter sent them; each decides what of them to convert.
+// The four configurable attributes convert both and hand them to entry::main
+// or entry::test; the `_rt` twins have the multi-threaded runtime switched off.
+tokens::TokenStream main(wire::RawStream args, wire::RawStream item);
+tokens::TokenStream main_rt(wire::RawStream args, wire::RawStream item);
+tokens::TokenStream test(wire::RawStream args, wire::RawStream item);
+tokens::TokenStream test_rt(wire::RawStream args, wire::RawStream item);
 tokens::TokenStream main_fail();
 tokens::TokenStream test_fail();
 tokens::TokenStream select_priv_declare_output_enum(wire::RawStream input);

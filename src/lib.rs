@@ -18,9 +18,153 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 
 // The macros' positions in the declaration table; the C++ side numbers them
 // the same way (`MacroId` in src/lib.hpp).
+const MAIN: u32 = 0;
+const MAIN_RT: u32 = 1;
+const TEST: u32 = 2;
+const TEST_RT: u32 = 3;
 const MAIN_FAIL: u32 = 4;
 const TEST_FAIL: u32 = 5;
 const SELECT_PRIV_DECLARE_OUTPUT_ENUM: u32 = 6;
+
+/// Marks an `async fn` as the entry point of a program that runs on a
+/// `velkor` runtime.
+///
+/// The function loses its `async`: its body becomes a future that the
+/// generated code blocks on, inside a runtime made with
+/// `velkor::runtime::Builder`. With no options the runtime is the
+/// multi-threaded one (this needs the runtime's `rt-multi-thread` feature).
+///
+/// # Options
+///
+/// Each option is written `name = literal`, at most once:
+///
+/// - `flavor`: `"multi_thread"` (the default), `"current_thread"`, or
+///   `"local"` (a current-thread runtime built with `build_local`);
+/// - `worker_threads`: a non-zero integer, the number of worker threads;
+///   only with the `multi_thread` flavor;
+/// - `start_paused`: `true` or `false`, whether the runtime's clock starts
+///   paused; only with `current_thread` or `local`;
+/// - `unhandled_panic`: `"ignore"` or `"shutdown_runtime"`, what a panic in a
+///   spawned task does; only with `current_thread` or `local`;
+/// - `name`: a string, the runtime's name;
+/// - `crate`: a string holding the path under which the runtime library is
+///   reached, for code that renames or re-exports it (default `velkor`).
+///
+/// Mistakes are compile errors at the offending tokens; the function is then
+/// still emitted (on a current-thread runtime) so that no other errors
+/// follow from it.
+///
+/// # Examples
+///
+/// ```ignore
+/// #[velkor::main]
+/// async fn main() {
+///     println!("Hello from the runtime");
+/// }
+/// ```
+///
+/// ```ignore
+/// #[velkor::main(flavor = "multi_thread", worker_threads = 4, name = "server")]
+/// async fn main() -> std::io::Result<()> {
+///     serve().await
+/// }
+/// ```
+///
+/// ```ignore
+/// #[velkor::main(flavor = "current_thread", crate = "my_runtime::velkor")]
+/// async fn main() {}
+/// ```
+///
+/// A function named `main` may take no parameters.
+#[proc_macro_attribute]
+pub fn main(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(MAIN, [args, item])
+}
+
+/// `#[velkor::main]` for a runtime built without its `rt-multi-thread`
+/// feature: the runtime exports it under the name `main` in that case.
+///
+/// The options and messages are those of [`macro@main`], and so is the default
+/// flavor: a function that names no flavor, or `flavor = "multi_thread"`,
+/// gets a compile error saying that the `rt-multi-thread` feature is
+/// disabled. Choose a single-threaded flavor instead:
+///
+/// ```ignore
+/// #[velkor::main(flavor = "current_thread")]
+/// async fn main() {
+///     println!("Hello from a current-thread runtime");
+/// }
+/// ```
+///
+/// ```ignore
+/// #[velkor::main(flavor = "local", start_paused = true)]
+/// async fn main() {}
+/// ```
+#[proc_macro_attribute]
+pub fn main_rt(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(MAIN_RT, [args, item])
+}
+
+/// Marks an `async fn` as a test that runs on a `velkor` runtime.
+///
+/// The function becomes an ordinary `#[test]` function that builds a runtime
+/// and blocks on its body. With no options the runtime is a current-thread
+/// one.
+///
+/// # Options
+///
+/// The same as [`macro@main`]'s: `flavor` (`"current_thread"`, the default,
+/// `"multi_thread"` or `"local"`), `worker_threads` (only with
+/// `multi_thread`), `start_paused` and `unhandled_panic` (only with
+/// `current_thread` or `local`), `name` and `crate`, each written
+/// `name = literal` at most once.
+///
+/// Put no other test attribute (`#[test]`) on the function: this one already
+/// makes it a test.
+///
+/// # Examples
+///
+/// ```ignore
+/// #[velkor::test]
+/// async fn adds() {
+///     assert_eq!(2 + 2, 4);
+/// }
+/// ```
+///
+/// ```ignore
+/// #[velkor::test(flavor = "multi_thread", worker_threads = 2)]
+/// async fn runs_on_two_workers() {}
+/// ```
+///
+/// ```ignore
+/// #[velkor::test(start_paused = true, unhandled_panic = "shutdown_runtime")]
+/// async fn timers_advance_by_themselves() {}
+/// ```
+#[proc_macro_attribute]
+pub fn test(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(TEST, [args, item])
+}
+
+/// `#[velkor::test]` for a runtime built without its `rt-multi-thread`
+/// feature: the runtime exports it under the name `test` in that case.
+///
+/// The options, messages and the current-thread default are those of
+/// [`macro@test`]; `flavor = "multi_thread"` gets a compile error saying that
+/// the `rt-multi-thread` feature is needed.
+///
+/// ```ignore
+/// #[velkor::test]
+/// async fn works_on_current_thread() {}
+/// ```
+///
+/// ```ignore
+/// #[velkor::test(flavor = "local")]
+/// async fn works_on_a_local_runtime() {}
+/// ```
+#[proc_macro_attribute]
+pub fn test_rt(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(TEST_RT, [args, item])
+}
 
 /// Stands in for `#[velkor::main]` when the runtime is built without its `rt`
 /// and `rt-multi-thread` features: every use fails with the compile error

@@ -8,13 +8,10 @@
 #[cfg(not(feature = "rt"))]
 pub use velkor_macros::{main_fail as main, test_fail as test};
 
-// TODO(entry attributes): once velkor-macros declares `main`, `main_rt`,
-// `test` and `test_rt`, add the other two arms:
-//
-//     #[cfg(all(feature = "rt", not(feature = "rt-multi-thread")))]
-//     pub use velkor_macros::{main_rt as main, test_rt as test};
-//     #[cfg(feature = "rt-multi-thread")]
-//     pub use velkor_macros::{main, test};
+#[cfg(all(feature = "rt", not(feature = "rt-multi-thread")))]
+pub use velkor_macros::{main_rt as main, test_rt as test};
+#[cfg(feature = "rt-multi-thread")]
+pub use velkor_macros::{main, test};
 
 #[doc(hidden)]
 pub use velkor_macros::select_priv_declare_output_enum;
