@@ -1,0 +1,94 @@
+//! `#[velkor::test]` functions that really run on the runtime the attribute
+//! configured, and check it from inside.
+
+use e2e_entry::yield_once;
+use velkor::runtime::{current, Config, Flavor, UnhandledPanic};
+
+fn config(flavor: Flavor) -> Config {
+    Config { flavor, worker_threads: None, start_paused: None, unhandled_panic: None, name: None, enable_all: true }
+}
+
+#[velkor::test]
+async fn defaults_to_the_current_thread_runtime() {
+    yield_once().await;
+    assert_eq!(current(), Some(config(Flavor::CurrentThread)));
+}
+
+#[velkor::test(flavor = "multi_thread", worker_threads = 2)]
+async fn multi_thread_with_workers() {
+    assert_eq!(current(), Some(Config { worker_threads: Some(2), ..config(Flavor::MultiThread) }));
+}
+
+#[velkor::test(name = "named", unhandled_panic = "shutdown_runtime", start_paused = true)]
+async fn current_thread_options() {
+    let expected = Config {
+        start_paused: Some(true),
+        unhandled_panic: Some(UnhandledPanic::ShutdownRuntime),
+        name: Some("named".to_string()),
+        ..config(Flavor::CurrentThread)
+    };
+    assert_eq!(current(), Some(expected));
+}
+
+#[velkor::test(flavor = "local", unhandled_panic = "ignore",)]
+async fn local_flavor() {
+    let expected = Config { unhandled_panic: Some(UnhandledPanic::Ignore), ..config(Flavor::Local) };
+    assert_eq!(current(), Some(expected));
+}
+
+#[velkor::test]
+async fn returns_a_result() -> Result<(), String> {
+    yield_once().await;
+    current().map(|_| ()).ok_or_else(|| "no runtime".to_string())
+}
+
+#[velkor::test]
+async fn returns_impl_trait() -> impl std::process::Termination {
+    assert!(current().is_some());
+}
+
+// Attributes after the macro's stay on the generated test.
+#[velkor::test]
+#[should_panic(expected = "from the body")]
+async fn panics_propagate() {
+    yield_once().await;
+    panic!("from the body");
+}
+
+#[velkor::test]
+#[ignore = "shows that #[ignore] is kept"]
+async fn ignored() {
+    panic!("never runs");
+}
+
+// The body borrows across an await: the future is pinned in place.
+#[velkor::test]
+async fn body_holds_borrows_across_awaits() {
+    let v = vec![1, 2, 3];
+    let first = &v[0];
+    yield_once().await;
+    assert_eq!(*first, 1);
+}
+
+macro_rules! forwarded_test {
+    ($(#[$m:meta])* $vis:vis fn $name:ident() -> $ret:ty $body:block) => {
+        $(#[$m])*
+        #[velkor::test(flavor = "multi_thread")]
+        $vis async fn $name() -> $ret $body
+    };
+}
+
+forwarded_test! {
+    /// Written by a declarative macro.
+    pub fn from_a_declarative_macro() -> Result<(), String> {
+        yield_once().await;
+        match current() {
+            Some(c) if c.flavor == Flavor::MultiThread => Ok(()),
+            other => Err(format!("{other:?}")),
+        }
+    }
+}
+
+mod large {
+    include!(concat!(env!("OUT_DIR"), "/large_test.rs"));
+}
