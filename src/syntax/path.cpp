@@ -1,0 +1,322 @@
+// Paths: type-position paths with generic arguments, module-style paths,
+// expression-style paths with turbofish and qualified self; their printing.
+#include <algorithm>
+#include <iterator>
+
+#include "syntax/ast.hpp"
+#include "syntax/path_ty.hpp"
+
+namespace syntax {
+
+namespace detail {
+
+bool is_keyword(std::string_view text) {
+    // Sorted, for the binary search.
+    static constexpr std::string_view keywords[] = {
+        "Self",   "abstract", "as",      "async",  "await",  "become", "box",    "break",  "const",
+        "continue", "crate",  "do",      "dyn",    "else",   "enum",   "extern", "false",  "final",
+        "fn",     "for",      "if",      "impl",   "in",     "let",    "loop",   "macro",  "match",
+        "mod",    "move",     "mut",     "override", "priv", "pub",    "ref",    "return", "self",
+        "static", "struct",   "super",   "trait",  "true",   "try",    "type",   "typeof", "unsafe",
+        "unsized", "use",     "virtual", "where",  "while",  "yield",
+    };
+    static_assert(std::is_sorted(std::begin(keywords), std::end(keywords)));
+    return std::binary_search(std::begin(keywords), std::end(keywords), text);
+}
+
+bool is_segment_ident(std::string_view text, bool allow_self_type) {
+    if (text == "self" || text == "super" || text == "crate" || text == "$crate") return true;
+    if (text == "Self") return allow_self_type;
+    return text != "_" && !is_keyword(text);
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::token_range;
+
+// Where generic arguments may follow a segment.
+enum class Style {
+    Type,  // `<...>`, `::<...>`, `(...) -> R`, `::(...) -> R`
+    Expr,  // `::<...>` only
+    Mod,   // none
+};
+
+// A type just parsed that is a lone name with optional angle arguments, and
+// so may be the name of a binding or a constraint: `Item = T`, `Item<'a>: B`.
+const PathSegment* binding_name(const Type& ty) {
+    if (ty.kind != TypeKind::Path || ty.qself || !ty.path || ty.path->leading_colon || ty.path->segments.size() != 1)
+        return nullptr;
+    const PathSegment& seg = ty.path->segments.front();
+    if (seg.args_kind == PathArgsKind::Parenthesized || !detail::is_segment_ident(seg.ident.text, false)) return nullptr;
+    std::string_view name = seg.ident.text;
+    if (name == "self" || name == "super" || name == "crate" || name == "$crate") return nullptr;
+    return &seg;
+}
+
+// A const argument: a literal (`true`/`false` included), `-` literal, or a block.
+bool parse_const_arg(ParseStream& in) {
+    if (in.literal() || in.keyword("true") || in.keyword("false") || in.group(Delimiter::Brace)) return true;
+    if (in.peek_punct('-') && in.peek_literal(1)) {
+        in.skip();
+        in.skip();
+        return true;
+    }
+    return false;
+}
+
+Result<GenericArgument> parse_generic_argument(ParseStream& in) {
+    Cursor start = in.cursor();
+    GenericArgument arg;
+    auto finish = [&]() {
+        arg.tokens.append(token_range(start, in.cursor()));
+        return std::move(arg);
+    };
+    if (in.peek_lifetime()) {
+        ParseStream look = in;
+        look.lifetime();
+        if (look.eof() || look.peek_punct(',') || look.peek_punct('>')) {
+            in = look;
+            arg.kind = GenericArgumentKind::Lifetime;
+            return finish();
+        }
+    }
+    if (parse_const_arg(in)) {
+        arg.kind = GenericArgumentKind::Const;
+        return finish();
+    }
+    // The type is parsed once; a binding's name is a type's prefix, so that
+    // a binding is told apart only by the `=` or `:` that follows it.
+    ParseStream look = in;
+    auto ty = parse_type(look);
+    if (!ty) {
+        // An expression forwarded by a declarative macro arrives in an
+        // invisible group; when it holds no type it is a const argument.
+        if (!in.peek_group(Delimiter::None)) return std::move(ty).error();
+        in.skip();
+        arg.kind = GenericArgumentKind::Const;
+        return finish();
+    }
+    in = look;
+    const PathSegment* name = binding_name(ty.value());
+    bool eq = in.peek_punct('=') && !in.peek_op("==");
+    bool colon = in.peek_punct(':') && !in.peek_op("::");
+    if (name == nullptr || (!eq && !colon)) {
+        arg.kind = GenericArgumentKind::Type;
+        arg.ty.push_back(std::move(ty).value());
+        return finish();
+    }
+    arg.ident = name->ident;
+    if (in.punct(':')) {
+        arg.kind = GenericArgumentKind::Constraint;
+        // `Name:` with no bounds is allowed.
+        if (!in.eof() && !in.peek_punct(',') && !in.peek_punct('>')) VK_CHECK(parse_type_param_bounds(in));
+        return finish();
+    }
+    in.punct('=');
+    if (parse_const_arg(in)) {
+        arg.kind = GenericArgumentKind::AssocConst;
+        return finish();
+    }
+    VK_TRY(Type value, parse_type(in));
+    arg.kind = GenericArgumentKind::AssocType;
+    arg.ty.push_back(std::move(value));
+    return finish();
+}
+
+Result<AngleBracketedArgs> parse_angle_args(ParseStream& in, std::optional<Op> colon2) {
+    DepthGuard guard(in);
+    if (!guard) return in.error_too_deep();
+    AngleBracketedArgs a;
+    a.colon2 = std::move(colon2);
+    a.lt = *in.punct('<');
+    while (!in.peek_punct('>')) {
+        VK_TRY(GenericArgument arg, parse_generic_argument(in));
+        a.args.items.push_back(std::move(arg));
+        if (in.peek_punct('>')) break;
+        auto comma = in.punct(',');
+        if (!comma) return in.error("`,` or `>`");
+        a.args.seps.push_back(*comma);
+    }
+    a.gt = *in.punct('>');
+    return a;
+}
+
+// `(A, B) -> R` after a segment; `in` is at the group.
+Result<ParenthesizedArgs> parse_paren_args(ParseStream& in, std::optional<Op> colon2) {
+    ParenthesizedArgs p;
+    p.colon2 = std::move(colon2);
+    auto [paren, inner] = *in.group(Delimiter::Parenthesis);
+    p.paren = paren;
+    while (!inner.eof()) {
+        VK_TRY(Type ty, parse_type(inner));
+        p.inputs.items.push_back(std::move(ty));
+        if (inner.eof()) break;
+        auto comma = inner.punct(',');
+        if (!comma) return inner.error("`,`");
+        p.inputs.seps.push_back(*comma);
+    }
+    if (in.peek_op("->")) {
+        p.arrow = in.op("->");
+        VK_TRY(Type ret, parse_type_no_plus(in));
+        p.output.push_back(std::move(ret));
+    }
+    return p;
+}
+
+Result<PathSegment> parse_segment(ParseStream& in, Style style) {
+    TreeRef t;
+    if (!in.peek(t) || !t.is_ident() || !detail::is_segment_ident(t.text(), style != Style::Mod))
+        return in.error("identifier");
+    PathSegment seg;
+    seg.ident = *in.ident();
+    if (style == Style::Mod) return seg;
+    std::optional<Op> colon2;
+    bool turbofish = in.peek_op("::") && in.peek_punct('<', 2);
+    bool paren_turbofish = style == Style::Type && in.peek_op("::") && in.peek_group(Delimiter::Parenthesis, 2);
+    if (turbofish || paren_turbofish) colon2 = in.op("::");
+    if (turbofish || (style == Style::Type && in.peek_punct('<'))) {
+        VK_TRY(AngleBracketedArgs args, parse_angle_args(in, std::move(colon2)));
+        seg.args_kind = PathArgsKind::AngleBracketed;
+        seg.angle.push_back(std::move(args));
+    } else if (paren_turbofish || (style == Style::Type && in.peek_group(Delimiter::Parenthesis))) {
+        VK_TRY(ParenthesizedArgs args, parse_paren_args(in, std::move(colon2)));
+        seg.args_kind = PathArgsKind::Parenthesized;
+        seg.paren.push_back(std::move(args));
+    }
+    return seg;
+}
+
+// One segment, then `:: segment` as long as they come.
+Status parse_segments(ParseStream& in, Style style, Path& path) {
+    for (;;) {
+        VK_TRY(PathSegment seg, parse_segment(in, style));
+        path.segments.push_back(std::move(seg));
+        if (!in.peek_op("::")) return ok();
+        path.separators.push_back(*in.op("::"));
+    }
+}
+
+Result<Path> parse_path_styled(ParseStream& in, Style style) {
+    Path path;
+    if (in.peek_op("::")) path.leading_colon = in.op("::");
+    VK_CHECK(parse_segments(in, style, path));
+    return path;
+}
+
+Result<std::pair<std::optional<QSelf>, Path>> parse_qpath(ParseStream& in, Style style) {
+    if (!in.peek_punct('<')) {
+        VK_TRY(Path path, parse_path_styled(in, style));
+        return std::make_pair(std::optional<QSelf>(), std::move(path));
+    }
+    QSelf q;
+    q.lt = *in.punct('<');
+    VK_TRY(Type self_ty, parse_type(in));
+    q.ty = Box<Type>(std::move(self_ty));
+    Path path;
+    if (auto as_token = in.keyword("as")) {
+        q.as_token = std::move(as_token);
+        VK_TRY(Path trait_path, parse_path_styled(in, Style::Type));
+        path = std::move(trait_path);
+        q.position = path.segments.size();
+    }
+    auto gt = in.punct('>');
+    if (!gt) return in.error(q.as_token ? "`>`" : "`as` or `>`");
+    q.gt = *gt;
+    auto colon2 = in.op("::");
+    if (!colon2) return in.error("`::`");
+    if (q.position == 0)
+        path.leading_colon = std::move(colon2);
+    else
+        path.separators.push_back(std::move(*colon2));
+    VK_CHECK(parse_segments(in, style, path));
+    return std::make_pair(std::optional<QSelf>(std::move(q)), std::move(path));
+}
+
+void segment_to_tokens(TokenStream& out, const PathSegment& seg) {
+    seg.ident.to_tokens(out);
+    if (seg.args_kind == PathArgsKind::AngleBracketed && !seg.angle.empty()) {
+        const AngleBracketedArgs& a = seg.angle.front();
+        if (a.colon2) a.colon2->to_tokens(out);
+        a.lt.to_tokens(out);
+        for (size_t i = 0; i < a.args.items.size(); ++i) {
+            out.append(a.args.items[i].tokens);
+            if (i < a.args.seps.size()) a.args.seps[i].to_tokens(out);
+        }
+        a.gt.to_tokens(out);
+    } else if (seg.args_kind == PathArgsKind::Parenthesized && !seg.paren.empty()) {
+        const ParenthesizedArgs& p = seg.paren.front();
+        if (p.colon2) p.colon2->to_tokens(out);
+        uint32_t g = out.open_group(Delimiter::Parenthesis, p.paren.span);
+        for (size_t i = 0; i < p.inputs.items.size(); ++i) {
+            p.inputs.items[i].to_tokens(out);
+            if (i < p.inputs.seps.size()) p.inputs.seps[i].to_tokens(out);
+        }
+        out.close_group(g);
+        if (p.arrow) p.arrow->to_tokens(out);
+        for (const Type& t : p.output) t.to_tokens(out);
+    }
+}
+
+// Segments [from, to) with the separators between them.
+void segments_to_tokens(TokenStream& out, const Path& path, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        if (i > from && i - 1 < path.separators.size()) path.separators[i - 1].to_tokens(out);
+        segment_to_tokens(out, path.segments[i]);
+    }
+}
+
+}  // namespace
+
+const Ident* Path::get_ident() const {
+    if (leading_colon || segments.size() != 1 || segments.front().args_kind != PathArgsKind::None) return nullptr;
+    return &segments.front().ident;
+}
+
+void Path::to_tokens(TokenStream& out) const {
+    if (leading_colon) leading_colon->to_tokens(out);
+    segments_to_tokens(out, *this, 0, segments.size());
+}
+
+void qpath_to_tokens(TokenStream& out, const std::optional<QSelf>& qself, const Path& path) {
+    if (!qself) {
+        path.to_tokens(out);
+        return;
+    }
+    qself->lt.to_tokens(out);
+    qself->ty->to_tokens(out);
+    size_t position = std::min(qself->position, path.segments.size());
+    if (qself->as_token) qself->as_token->to_tokens(out);
+    if (position > 0 && path.leading_colon) path.leading_colon->to_tokens(out);
+    segments_to_tokens(out, path, 0, position);
+    qself->gt.to_tokens(out);
+    if (position == 0) {
+        if (path.leading_colon) path.leading_colon->to_tokens(out);
+        segments_to_tokens(out, path, 0, path.segments.size());
+        return;
+    }
+    // The `::` after `>` is the separator before the first segment past the trait.
+    for (size_t i = position; i < path.segments.size(); ++i) {
+        if (i - 1 < path.separators.size()) path.separators[i - 1].to_tokens(out);
+        segment_to_tokens(out, path.segments[i]);
+    }
+}
+
+Result<Path> parse_path(ParseStream& in) { return parse_path_styled(in, Style::Type); }
+
+Result<Path> parse_mod_style_path(ParseStream& in) { return parse_path_styled(in, Style::Mod); }
+
+Result<std::pair<std::optional<QSelf>, Path>> parse_qpath_expr_style(ParseStream& in) {
+    return parse_qpath(in, Style::Expr);
+}
+
+namespace detail {
+
+Result<std::pair<std::optional<QSelf>, Path>> parse_qpath_type_style(ParseStream& in) {
+    return parse_qpath(in, Style::Type);
+}
+
+}  // namespace detail
+
+}  // namespace syntax

@@ -1,0 +1,32 @@
+// Internals that the path parser (path.cpp) and the type parser (ty.cpp)
+// share: keyword tests, token ranges, the type-position qualified path.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "syntax/ast.hpp"
+
+namespace syntax::detail {
+
+// Strict and reserved keywords of the 2018+ editions. `gen` stays an
+// identifier: code of earlier editions names things `gen`.
+bool is_keyword(std::string_view text);
+
+// Whether an identifier can stand as a path segment: any non-keyword (raw
+// identifiers included) and `self`, `super`, `crate`, `$crate`; `Self` too
+// unless the path is module-style.
+bool is_segment_ident(std::string_view text, bool allow_self_type);
+
+// The trees from `start` up to `end`, two cursors of one sibling range.
+inline Cursor token_range(Cursor start, Cursor end) { return Cursor(start.stream(), start.pos(), end.pos()); }
+
+// A path in type position with an optional qualified self: `a::B<C>`,
+// `<T as Trait>::X`, `<T>::X`.
+Result<std::pair<std::optional<QSelf>, Path>> parse_qpath_type_style(ParseStream& in);
+
+// `for<'a, 'b: 'a>` in front of a bound or a fn pointer type, consumed.
+Status skip_for_lifetimes(ParseStream& in);
+
+}  // namespace syntax::detail

@@ -1,0 +1,373 @@
+// Types and trait bounds. Every Type keeps its tokens as written (a copy of
+// the input range it was parsed from) and the structure the predicates walk.
+#include "syntax/ast.hpp"
+#include "syntax/path_ty.hpp"
+
+namespace syntax {
+
+namespace {
+
+using detail::token_range;
+
+// Whether the next tokens can begin a bound (what may follow a `+`).
+bool peek_bound_start(const ParseStream& in) {
+    TreeRef t;
+    if (!in.peek(t)) return false;
+    if (t.is_punct()) {
+        if (t.ch() == '\'') return in.peek_lifetime();
+        return t.ch() == '?' || t.ch() == '~' || in.peek_op("::");
+    }
+    if (t.is_group()) return t.delimiter() == Delimiter::Parenthesis;
+    if (!t.is_ident()) return false;
+    std::string_view s = t.text();
+    return s == "for" || s == "use" || s == "async" || detail::is_segment_ident(s, true);
+}
+
+// `for<...>? ~const? async? ??` then the trait path.
+Status parse_trait_bound_body(ParseStream& in, TypeParamBound& bound) {
+    if (in.peek_ident("for")) VK_CHECK(detail::skip_for_lifetimes(in));
+    if (in.peek_punct('~') && in.peek_ident("const", 1)) {
+        in.skip();
+        in.skip();
+    }
+    in.keyword("async");
+    in.punct('?');
+    VK_TRY(Path path, parse_path(in));
+    bound.trait_path = std::move(path);
+    return ok();
+}
+
+// `use<'a, T, Self>`: the parameters an opaque type captures.
+Status parse_use_bound(ParseStream& in) {
+    in.skip();
+    if (!in.punct('<')) return in.error("`<`");
+    while (!in.peek_punct('>')) {
+        if (in.peek_lifetime()) {
+            in.lifetime();
+        } else {
+            TreeRef t;
+            if (!in.peek(t) || !t.is_ident() || !(t.text() == "Self" || detail::is_segment_ident(t.text(), false)))
+                return in.error("lifetime or type parameter");
+            in.skip();
+        }
+        if (in.peek_punct('>')) break;
+        if (!in.punct(',')) return in.error("`,` or `>`");
+    }
+    in.skip();
+    return ok();
+}
+
+Result<TypeParamBound> parse_bound(ParseStream& in) {
+    DepthGuard guard(in);
+    if (!guard) return in.error_too_deep();
+    Cursor start = in.cursor();
+    TypeParamBound bound;
+    if (in.peek_lifetime()) {
+        in.lifetime();
+        bound.is_lifetime = true;
+    } else if (in.peek_ident("use") && in.peek_punct('<', 1)) {
+        VK_CHECK(parse_use_bound(in));
+    } else if (auto group = in.group(Delimiter::Parenthesis)) {
+        ParseStream& inner = group->second;
+        VK_CHECK(parse_trait_bound_body(inner, bound));
+        if (!inner.eof()) return inner.error("`)`");
+    } else {
+        VK_CHECK(parse_trait_bound_body(in, bound));
+    }
+    bound.tokens.append(token_range(start, in.cursor()));
+    return bound;
+}
+
+// `+ Bound` as long as they come; a trailing `+` is allowed.
+Status parse_more_bounds(ParseStream& in, std::vector<TypeParamBound>& bounds) {
+    while (in.punct('+')) {
+        if (!peek_bound_start(in)) break;
+        VK_TRY(TypeParamBound bound, parse_bound(in));
+        bounds.push_back(std::move(bound));
+    }
+    return ok();
+}
+
+Status parse_bounds_into(ParseStream& in, bool allow_plus, std::vector<TypeParamBound>& bounds) {
+    VK_TRY(TypeParamBound first, parse_bound(in));
+    bounds.push_back(std::move(first));
+    if (allow_plus) VK_CHECK(parse_more_bounds(in, bounds));
+    return ok();
+}
+
+Result<Type> parse_type_impl(ParseStream& in, bool allow_plus);
+
+// `#[...]` attributes in front of a fn pointer parameter: kept as tokens only.
+void skip_outer_attributes(ParseStream& in) {
+    while (in.peek_punct('#') && in.peek_group(Delimiter::Bracket, 1)) {
+        in.skip();
+        in.skip();
+    }
+}
+
+// The parameter list of a fn pointer type: `(A, b: B, _: C, ...)`.
+Status parse_bare_fn_params(ParseStream& in) {
+    while (!in.eof()) {
+        skip_outer_attributes(in);
+        TreeRef t;
+        if (in.peek(t) && t.is_ident() && (t.text() == "_" || detail::is_segment_ident(t.text(), false)) &&
+            t.text() != "self" && t.text() != "super" && t.text() != "crate" && t.text() != "$crate") {
+            ParseStream look = in;
+            look.skip();
+            if (look.peek_punct(':') && !look.peek_op("::")) {
+                look.skip();
+                in = look;
+            }
+        }
+        if (in.op("...")) {
+            // C-variadic: the last parameter, a trailing comma at most.
+            in.punct(',');
+            if (!in.eof()) return in.error_here("unexpected token");
+            return ok();
+        }
+        VK_CHECK(parse_type_impl(in, true));
+        if (in.eof()) break;
+        if (!in.punct(',')) return in.error("`,`");
+    }
+    return ok();
+}
+
+// `for<'a> unsafe extern "C" fn(A) -> R`.
+Status parse_bare_fn(ParseStream& in) {
+    if (in.peek_ident("for")) VK_CHECK(detail::skip_for_lifetimes(in));
+    in.keyword("unsafe");
+    if (in.keyword("extern")) {
+        TreeRef t;
+        if (in.peek(t) && t.is_literal() && (t.text().front() == '"' || t.text().front() == 'r')) in.skip();
+    }
+    if (!in.keyword("fn")) return in.error("`fn`");
+    auto group = in.group(Delimiter::Parenthesis);
+    if (!group) return in.error("`(`");
+    VK_CHECK(parse_bare_fn_params(group->second));
+    if (in.op("->")) VK_CHECK(parse_type_impl(in, false));
+    return ok();
+}
+
+// A path type, a macro invocation, or (followed by `+`) a trait object
+// without `dyn` whose first bound is that path.
+Status parse_path_type(ParseStream& in, bool allow_plus, Type& ty) {
+    Cursor start = in.cursor();
+    VK_TRY(auto qpath, detail::parse_qpath_type_style(in));
+    auto& [qself, path] = qpath;
+    bool plain = !qself;
+    for (const PathSegment& seg : path.segments) plain = plain && seg.args_kind == PathArgsKind::None;
+    if (plain && in.peek_punct('!') && !in.peek_op("!=")) {
+        TreeRef t;
+        if (in.peek(t, 1) && t.is_group() && t.delimiter() != Delimiter::None) {
+            in.skip();
+            in.skip();
+            ty.kind = TypeKind::Macro;
+            return ok();
+        }
+    }
+    if (!qself && allow_plus && in.peek_punct('+')) {
+        TypeParamBound first;
+        first.tokens.append(token_range(start, in.cursor()));
+        first.trait_path = std::move(path);
+        ty.bounds.push_back(std::move(first));
+        ty.kind = TypeKind::TraitObject;
+        return parse_more_bounds(in, ty.bounds);
+    }
+    ty.kind = TypeKind::Path;
+    ty.qself = std::move(qself);
+    ty.path = std::move(path);
+    return ok();
+}
+
+// `()`, `(T)`, `(T,)`, `(A, B)`; `(Trait) + B` is a trait object.
+Status parse_paren_type(ParseStream& in, bool allow_plus, Type& ty) {
+    Cursor start = in.cursor();
+    auto [paren, inner] = *in.group(Delimiter::Parenthesis);
+    ty.kind = TypeKind::Tuple;
+    if (inner.eof()) return ok();
+    VK_TRY(Type first, parse_type_impl(inner, true));
+    if (inner.eof()) {
+        // A parenthesised trait bound may open a sum of bounds.
+        std::optional<Path>* trait_path = nullptr;
+        if (first.kind == TypeKind::Path && !first.qself) {
+            trait_path = &first.path;
+        } else if (first.kind == TypeKind::TraitObject && first.bounds.size() == 1 && first.bounds[0].trait_path &&
+                   !first.tokens.cursor().tree().is_ident("dyn")) {
+            trait_path = &first.bounds[0].trait_path;  // `(?Sized)`, `(for<'a> Tr<'a>)`
+        }
+        if (allow_plus && in.peek_punct('+') && trait_path != nullptr) {
+            TypeParamBound bound;
+            bound.tokens.append(token_range(start, in.cursor()));
+            bound.trait_path = std::move(*trait_path);
+            ty.bounds.push_back(std::move(bound));
+            ty.kind = TypeKind::TraitObject;
+            return parse_more_bounds(in, ty.bounds);
+        }
+        ty.kind = TypeKind::Paren;
+        ty.elems.push_back(std::move(first));
+        return ok();
+    }
+    ty.elems.push_back(std::move(first));
+    if (!inner.punct(',')) return inner.error("`,`");
+    while (!inner.eof()) {
+        VK_TRY(Type elem, parse_type_impl(inner, true));
+        ty.elems.push_back(std::move(elem));
+        if (inner.eof()) break;
+        if (!inner.punct(',')) return inner.error("`,`");
+    }
+    return ok();
+}
+
+// `[T]` or `[T; N]`, N being any expression: the rest of the brackets.
+Status parse_bracket_type(ParseStream& in, Type& ty) {
+    auto [bracket, inner] = *in.group(Delimiter::Bracket);
+    VK_TRY(Type elem, parse_type_impl(inner, true));
+    ty.elems.push_back(std::move(elem));
+    if (inner.eof()) {
+        ty.kind = TypeKind::Slice;
+        return ok();
+    }
+    if (!inner.punct(';')) return inner.error("`;`");
+    if (inner.eof()) return inner.error("expression");
+    ty.kind = TypeKind::Array;
+    return ok();
+}
+
+Status parse_type_body(ParseStream& in, bool allow_plus, Type& ty) {
+    TreeRef t;
+    if (!in.peek(t)) return in.error("type");
+    if (t.is_group()) {
+        switch (t.delimiter()) {
+            case Delimiter::None: {
+                // A type forwarded by a declarative macro (`$t:ty`).
+                auto [group, inner] = *in.group(Delimiter::None);
+                VK_TRY(Type elem, parse_type_impl(inner, true));
+                if (!inner.eof()) return inner.error_here("unexpected token");
+                ty.kind = TypeKind::Group;
+                ty.elems.push_back(std::move(elem));
+                return ok();
+            }
+            case Delimiter::Parenthesis: return parse_paren_type(in, allow_plus, ty);
+            case Delimiter::Bracket: return parse_bracket_type(in, ty);
+            case Delimiter::Brace: return in.error("type");
+        }
+    }
+    if (t.is_punct()) {
+        switch (t.ch()) {
+            case '!':
+                in.skip();
+                ty.kind = TypeKind::Never;
+                return ok();
+            case '*': {
+                in.skip();
+                if (!in.keyword("const") && !in.keyword("mut")) return in.error("`const` or `mut`");
+                VK_TRY(Type elem, parse_type_impl(in, false));
+                ty.kind = TypeKind::Ptr;
+                ty.elems.push_back(std::move(elem));
+                return ok();
+            }
+            case '&': {
+                // One `&` per reference: `&&T` is two of them.
+                in.skip();
+                in.lifetime();
+                in.keyword("mut");
+                VK_TRY(Type elem, parse_type_impl(in, false));
+                ty.kind = TypeKind::Reference;
+                ty.elems.push_back(std::move(elem));
+                return ok();
+            }
+            case '<': return parse_path_type(in, allow_plus, ty);
+            case ':':
+                if (!in.peek_op("::")) return in.error("type");
+                return parse_path_type(in, allow_plus, ty);
+            case '?':
+            case '~':
+                ty.kind = TypeKind::TraitObject;
+                return parse_bounds_into(in, allow_plus, ty.bounds);
+            case '\'':
+                // `'a + Trait`, a trait object without `dyn` opened by a lifetime.
+                if (allow_plus && in.peek_lifetime() && in.peek_punct('+', 2)) {
+                    ty.kind = TypeKind::TraitObject;
+                    return parse_bounds_into(in, true, ty.bounds);
+                }
+                return in.error("type");
+            default: return in.error("type");
+        }
+    }
+    if (!t.is_ident()) return in.error("type");
+    std::string_view word = t.text();
+    if (word == "_") {
+        in.skip();
+        ty.kind = TypeKind::Infer;
+        return ok();
+    }
+    if (word == "impl" || word == "dyn") {
+        in.skip();
+        ty.kind = word == "impl" ? TypeKind::ImplTrait : TypeKind::TraitObject;
+        return parse_bounds_into(in, allow_plus, ty.bounds);
+    }
+    if (word == "fn" || word == "unsafe" || word == "extern") {
+        ty.kind = TypeKind::BareFn;
+        return parse_bare_fn(in);
+    }
+    if (word == "for") {
+        // `for<'a>` opens a fn pointer type or a bound.
+        ParseStream look = in;
+        VK_CHECK(detail::skip_for_lifetimes(look));
+        if (look.peek_ident("fn") || look.peek_ident("unsafe") || look.peek_ident("extern")) {
+            ty.kind = TypeKind::BareFn;
+            return parse_bare_fn(in);
+        }
+        ty.kind = TypeKind::TraitObject;
+        return parse_bounds_into(in, allow_plus, ty.bounds);
+    }
+    if (detail::is_segment_ident(word, true)) return parse_path_type(in, allow_plus, ty);
+    return in.error("type");
+}
+
+Result<Type> parse_type_impl(ParseStream& in, bool allow_plus) {
+    DepthGuard guard(in);
+    if (!guard) return in.error_too_deep();
+    Cursor start = in.cursor();
+    Type ty;
+    VK_CHECK(parse_type_body(in, allow_plus, ty));
+    ty.tokens.append(token_range(start, in.cursor()));
+    return ty;
+}
+
+}  // namespace
+
+namespace detail {
+
+Status skip_for_lifetimes(ParseStream& in) {
+    in.skip();
+    if (!in.punct('<')) return in.error("`<`");
+    while (!in.peek_punct('>')) {
+        skip_outer_attributes(in);
+        if (!in.lifetime()) return in.error("lifetime");
+        // `for<'a: 'b>` is refused by the compiler later, not by its parser.
+        if (in.punct(':')) {
+            while (in.lifetime()) {
+                if (!in.punct('+')) break;
+            }
+        }
+        if (in.peek_punct('>')) break;
+        if (!in.punct(',')) return in.error("`,` or `>`");
+    }
+    in.skip();
+    return ok();
+}
+
+}  // namespace detail
+
+Result<std::vector<TypeParamBound>> parse_type_param_bounds(ParseStream& in, bool allow_plus) {
+    std::vector<TypeParamBound> bounds;
+    VK_CHECK(parse_bounds_into(in, allow_plus, bounds));
+    return bounds;
+}
+
+Result<Type> parse_type(ParseStream& in) { return parse_type_impl(in, true); }
+
+Result<Type> parse_type_no_plus(ParseStream& in) { return parse_type_impl(in, false); }
+
+}  // namespace syntax
