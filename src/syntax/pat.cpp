@@ -1,0 +1,488 @@
+// Patterns: the single-pattern parse (no top-level alternatives), the parse
+// with alternatives that groups allow, and printing.
+//
+// Only the nodes that cleaning changes or enters are taken apart (bindings,
+// references, alternatives, tuples, slices, tuple-struct and struct
+// patterns); literals, ranges, paths, constant blocks, macro invocations and
+// `box` patterns keep the tokens they were read from.
+#include <utility>
+
+#include "syntax/ast.hpp"
+#include "syntax/path_ty.hpp"
+
+namespace syntax {
+
+namespace {
+
+using detail::token_range;
+
+// The trees `in` consumed since it stood where `start` stands.
+TokenStream consumed_since(const ParseStream& start, const ParseStream& in) {
+    TokenStream out;
+    out.append(token_range(start.cursor(), in.cursor()));
+    return out;
+}
+
+bool is_path_keyword(std::string_view text) {
+    return text == "self" || text == "Self" || text == "super" || text == "crate" || text == "$crate";
+}
+
+Result<Pat> pat_no_top_alt(ParseStream& in, bool allow_range);
+
+// A name that can be bound: any identifier but a keyword or `_` (raw
+// identifiers included: `r#type` is a name).
+std::optional<Ident> binding_name(ParseStream& in) {
+    TreeRef t;
+    if (!in.peek(t) || !t.is_ident() || t.text() == "_" || detail::is_keyword(t.text())) return std::nullopt;
+    return in.ident();
+}
+
+// `-`? LITERAL, or `true` / `false`.
+Status literal(ParseStream& in) {
+    if (in.keyword("true") || in.keyword("false")) return ok();
+    if (in.peek_punct('-')) {
+        if (!in.peek_literal(1)) {
+            in.skip();
+            return in.error("literal");
+        }
+        in.skip();
+    }
+    if (!in.literal()) return in.error("literal");
+    return ok();
+}
+
+bool starts_range_bound(const ParseStream& in) {
+    TreeRef t;
+    if (!in.peek(t)) return false;
+    if (t.is_literal() || t.is_punct('<') || t.is_group(Delimiter::None)) return true;
+    if (t.is_punct('-')) return in.peek_literal(1);
+    if (t.is_punct(':')) return in.peek_op("::");
+    return t.is_ident() && (t.text() == "true" || t.text() == "false" || detail::is_segment_ident(t.text(), true));
+}
+
+// A bound of a range: a literal, a negative literal, a path or qualified
+// path, or one of those forwarded in an invisible group.
+Status range_bound(ParseStream& in) {
+    if (auto group = in.group(Delimiter::None)) {
+        ParseStream& inner = group->second;
+        VK_TRY(Pat bound, pat_no_top_alt(inner, false));
+        if (!inner.eof()) return inner.error_here("unexpected token");
+        if (bound.kind != PatKind::Lit && bound.kind != PatKind::Path) return inner.error("range pattern bound");
+        return ok();
+    }
+    if (!starts_range_bound(in)) return in.error("range pattern bound");
+    TreeRef t;
+    in.peek(t);
+    if (t.is_literal() || t.is_punct('-') || t.is_ident("true") || t.is_ident("false")) return literal(in);
+    VK_CHECK(parse_qpath_expr_style(in));
+    return ok();
+}
+
+// After a lower bound: the rest of a range, if a range operator follows.
+// Returns whether one did. Under a reference only the obsolete `...` form
+// may follow (`&0..=9` is not a pattern), so there the others are left alone.
+Result<bool> range_rest(ParseStream& in, bool allow_range) {
+    if (in.op("...")) {
+        VK_CHECK(range_bound(in));
+        return true;
+    }
+    if (!allow_range) return false;
+    if (in.op("..=")) {
+        VK_CHECK(range_bound(in));
+        return true;
+    }
+    if (in.op("..")) {
+        if (starts_range_bound(in)) VK_CHECK(range_bound(in));  // `a..b`; else `a..`
+        return true;
+    }
+    return false;
+}
+
+// `e0, e1, ...` up to the end of a group's contents, trailing comma allowed.
+Status elements(ParseStream& inner, Punctuated<Pat>& list) {
+    while (!inner.eof()) {
+        VK_TRY(Pat elem, parse_pat_multi(inner));
+        list.items.push_back(std::move(elem));
+        if (inner.eof()) break;
+        auto comma = inner.punct(',');
+        if (!comma) return inner.error("`,`");
+        list.seps.push_back(*comma);
+    }
+    return ok();
+}
+
+// `ref`? `mut`? name (`@` pattern)?
+Result<Pat> ident_pat(ParseStream& in) {
+    Pat p;
+    p.kind = PatKind::Ident;
+    p.by_ref = in.keyword("ref");
+    p.mutability = in.keyword("mut");
+    p.ident = binding_name(in);
+    if (!p.ident) return in.error("identifier");
+    if (auto at = in.punct('@')) {
+        p.at = at;
+        VK_TRY(Pat sub, pat_no_top_alt(in, true));
+        p.elems.items.push_back(std::move(sub));
+    }
+    return p;
+}
+
+// `&` `mut`? pattern; `&&` is read as two references, one `&` each.
+Result<Pat> reference_pat(ParseStream& in) {
+    Pat p;
+    p.kind = PatKind::Reference;
+    p.and_token = in.punct('&');
+    p.mutability = in.keyword("mut");
+    VK_TRY(Pat inner, pat_no_top_alt(in, false));
+    p.elems.items.push_back(std::move(inner));
+    return p;
+}
+
+// `( ... )`: a tuple, or a parenthesised pattern when it holds exactly one
+// pattern with no trailing comma (`(..)` is a tuple all the same).
+Result<Pat> paren_or_tuple(ParseStream& in) {
+    auto [group, inner] = *in.group(Delimiter::Parenthesis);
+    Pat p;
+    p.group = group;
+    VK_CHECK(elements(inner, p.elems));
+    bool single = p.elems.size() == 1 && !p.elems.trailing() && p.elems.items.front().kind != PatKind::Rest;
+    p.kind = single ? PatKind::Paren : PatKind::Tuple;
+    return p;
+}
+
+Result<Pat> slice_pat(ParseStream& in) {
+    auto [group, inner] = *in.group(Delimiter::Bracket);
+    Pat p;
+    p.kind = PatKind::Slice;
+    p.group = group;
+    VK_CHECK(elements(inner, p.elems));
+    return p;
+}
+
+// One field of a struct pattern: `name: pat`, `0: pat`, or the shorthand
+// `ref`? `mut`? name, whose pattern is the binding of the name itself.
+Result<FieldPat> field_pat(ParseStream& in) {
+    FieldPat f;
+    ParseStream look = in;
+    bool member = false;
+    TreeRef t;
+    if (look.peek(t) && t.is_literal()) {
+        // A tuple index: decimal digits, nothing else.
+        member = t.text().find_first_not_of("0123456789") == std::string_view::npos;
+        f.member_index = look.literal();
+    } else if (!look.peek_ident("ref") && !look.peek_ident("mut")) {
+        f.member_ident = look.ident();
+        member = f.member_ident.has_value();
+    }
+    if (member && look.peek_punct(':') && !look.peek_op("::")) {
+        in = look;
+        f.colon = in.punct(':');
+        VK_TRY(Pat pat, parse_pat_multi(in));
+        f.pat = Box<Pat>(std::move(pat));
+        return f;
+    }
+    f.member_index.reset();
+    VK_TRY(Pat binding, ident_pat(in));
+    if (binding.at) return in.error("`,`");  // `x @ p` needs a member and a colon in front
+    f.member_ident = binding.ident;
+    f.pat = Box<Pat>(std::move(binding));
+    return f;
+}
+
+// `{ fields, .. }` after the path of a struct pattern.
+Status struct_fields(ParseStream& in, Pat& p) {
+    auto [group, inner] = *in.group(Delimiter::Brace);
+    p.group = group;
+    while (!inner.eof()) {
+        VK_TRY(std::vector<Attribute> attrs, parse_outer_attributes(inner));
+        if (inner.peek_op("..") && !inner.peek_op("..=") && !inner.peek_op("...")) {
+            p.rest_attrs = std::move(attrs);
+            p.rest = inner.op("..");
+            if (!inner.eof()) return inner.error("`}`");
+            break;
+        }
+        VK_TRY(FieldPat field, field_pat(inner));
+        field.attrs = std::move(attrs);
+        p.fields.push_back(std::move(field));
+        if (inner.eof()) break;
+        auto comma = inner.punct(',');
+        if (!comma) return inner.error("`,`");
+        p.field_commas.push_back(*comma);
+    }
+    return ok();
+}
+
+// Everything that starts with a path: path, tuple-struct, struct, macro
+// invocation, or a range whose lower bound is the path.
+Result<Pat> path_based(ParseStream& in, bool allow_range) {
+    ParseStream start = in;
+    VK_TRY(auto qpath, parse_qpath_expr_style(in));
+    Pat p;
+    if (!qpath.first && in.punct('!')) {
+        if (!in.peek_group(Delimiter::Parenthesis) && !in.peek_group(Delimiter::Bracket) &&
+            !in.peek_group(Delimiter::Brace))
+            return in.error("one of `(`, `[` or `{`");
+        in.skip();
+        p.kind = PatKind::Macro;
+        p.tokens = consumed_since(start, in);
+        return p;
+    }
+    if (in.peek_group(Delimiter::Parenthesis)) {
+        auto [group, inner] = *in.group(Delimiter::Parenthesis);
+        p.kind = PatKind::TupleStruct;
+        p.group = group;
+        VK_CHECK(elements(inner, p.elems));
+    } else if (in.peek_group(Delimiter::Brace)) {
+        p.kind = PatKind::Struct;
+        VK_CHECK(struct_fields(in, p));
+    } else {
+        VK_TRY(bool ranged, range_rest(in, allow_range));
+        p.kind = ranged ? PatKind::Range : PatKind::Path;
+        p.tokens = consumed_since(start, in);
+        if (ranged) return p;
+    }
+    p.qself = std::move(qpath.first);
+    p.path = std::move(qpath.second);
+    return p;
+}
+
+Result<Pat> literal_or_range(ParseStream& in, bool allow_range) {
+    ParseStream start = in;
+    VK_CHECK(literal(in));
+    VK_TRY(bool ranged, range_rest(in, allow_range));
+    Pat p;
+    p.kind = ranged ? PatKind::Range : PatKind::Lit;
+    p.tokens = consumed_since(start, in);
+    return p;
+}
+
+// `..`: the rest pattern, or `..b` / `..=b` with an upper bound only.
+Result<Pat> leading_dots(ParseStream& in, bool allow_range) {
+    ParseStream start = in;
+    Pat p;
+    if (in.peek_op("...")) return in.error("pattern");
+    if (in.op("..=")) {
+        if (!allow_range) return start.error("pattern");
+        VK_CHECK(range_bound(in));
+        p.kind = PatKind::Range;
+    } else {
+        in.op("..");
+        p.kind = PatKind::Rest;
+        if (allow_range && starts_range_bound(in)) {
+            VK_CHECK(range_bound(in));
+            p.kind = PatKind::Range;
+        }
+    }
+    p.tokens = consumed_since(start, in);
+    return p;
+}
+
+// A `$p:pat` (or `$e:expr`, `$x:path` bound) forwarded by a declarative
+// macro arrives as an invisible group: its contents are the pattern here.
+Result<Pat> invisible_group(ParseStream& in, bool allow_range) {
+    ParseStream start = in;
+    auto [group, inner] = *in.group(Delimiter::None);
+    VK_TRY(Pat p, parse_pat_multi(inner));
+    if (!inner.eof()) return inner.error_here("unexpected token");
+    if ((p.kind == PatKind::Lit || p.kind == PatKind::Path) && in.peek_op("..")) {
+        VK_TRY(bool ranged, range_rest(in, allow_range));
+        if (ranged) {
+            Pat range;
+            range.kind = PatKind::Range;
+            range.tokens = consumed_since(start, in);
+            return range;
+        }
+    }
+    p.invisible_groups.insert(p.invisible_groups.begin(), group);
+    return p;
+}
+
+// Tokens kept as written: `const { ... }`, `box p`.
+Result<Pat> verbatim(ParseStream& in, PatKind kind) {
+    ParseStream start = in;
+    in.skip();  // `const` or `box`
+    if (kind == PatKind::Const) {
+        if (!in.group(Delimiter::Brace)) return in.error("`{`");
+    } else {
+        VK_CHECK(pat_no_top_alt(in, true));
+    }
+    Pat p;
+    p.kind = kind;
+    p.tokens = consumed_since(start, in);
+    return p;
+}
+
+// A pattern that starts with an identifier.
+Result<Pat> ident_start(ParseStream& in, std::string_view text, bool allow_range) {
+    if (text == "_") {
+        Pat p;
+        p.kind = PatKind::Wild;
+        in.token_tree(p.tokens);
+        return p;
+    }
+    if (text == "ref" || text == "mut") return ident_pat(in);
+    if (text == "true" || text == "false") return literal_or_range(in, allow_range);
+    if (text == "const") return verbatim(in, PatKind::Const);
+    if (text == "box") return verbatim(in, PatKind::Verbatim);
+    if (is_path_keyword(text)) return path_based(in, allow_range);
+    if (detail::is_keyword(text)) return in.error("pattern");
+    // A lone name binds, even one that might name a constant; only what
+    // follows it makes it the start of a path (or of a range).
+    ParseStream after = in;
+    after.skip();
+    if (after.peek_op("::") || after.peek_group(Delimiter::Parenthesis) || after.peek_group(Delimiter::Brace) ||
+        after.peek_punct('!') || after.peek_op(".."))
+        return path_based(in, allow_range);
+    return ident_pat(in);
+}
+
+// PatternNoTopAlt of the grammar; with allow_range false, the
+// PatternWithoutModernRange that follows `&`. Every recursion of the pattern
+// parse passes through here, so the one depth guard bounds them all.
+Result<Pat> pat_no_top_alt(ParseStream& in, bool allow_range) {
+    DepthGuard guard(in);
+    if (!guard) return in.error_too_deep();
+    TreeRef t;
+    if (!in.peek(t)) return in.error("pattern");
+    switch (t.kind()) {
+        case tokens::TreeKind::Group:
+            if (t.delimiter() == Delimiter::None) return invisible_group(in, allow_range);
+            if (t.delimiter() == Delimiter::Parenthesis) return paren_or_tuple(in);
+            if (t.delimiter() == Delimiter::Bracket) return slice_pat(in);
+            return in.error("pattern");
+        case tokens::TreeKind::Literal: return literal_or_range(in, allow_range);
+        case tokens::TreeKind::Punct:
+            if (t.ch() == '&') return reference_pat(in);
+            if (t.ch() == '-') return literal_or_range(in, allow_range);
+            if (t.ch() == '.') return leading_dots(in, allow_range);
+            if (t.ch() == '<' || in.peek_op("::")) return path_based(in, allow_range);
+            return in.error("pattern");
+        case tokens::TreeKind::Ident: return ident_start(in, t.text(), allow_range);
+    }
+    return in.error("pattern");
+}
+
+// ---- printing
+
+void list_to_tokens(TokenStream& out, const Punctuated<Pat>& list) {
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        list.items[i].to_tokens(out);
+        if (i < list.seps.size()) list.seps[i].to_tokens(out);
+    }
+}
+
+void group_to_tokens(TokenStream& out, const GroupToken& group, const Punctuated<Pat>& list) {
+    uint32_t handle = out.open_group(group.delimiter, group.span);
+    list_to_tokens(out, list);
+    out.close_group(handle);
+}
+
+void fields_to_tokens(TokenStream& out, const Pat& p) {
+    uint32_t handle = out.open_group(Delimiter::Brace, p.group.span);
+    for (size_t i = 0; i < p.fields.size(); ++i) {
+        const FieldPat& f = p.fields[i];
+        for (const Attribute& a : f.attrs) a.to_tokens(out);
+        if (f.colon) {  // the shorthand prints its binding alone
+            if (f.member_ident) f.member_ident->to_tokens(out);
+            if (f.member_index) f.member_index->to_tokens(out);
+            f.colon->to_tokens(out);
+        }
+        f.pat->to_tokens(out);
+        if (i < p.field_commas.size()) p.field_commas[i].to_tokens(out);
+    }
+    for (const Attribute& a : p.rest_attrs) a.to_tokens(out);
+    if (p.rest) p.rest->to_tokens(out);
+    out.close_group(handle);
+}
+
+void path_to_tokens(TokenStream& out, const Pat& p) {
+    if (p.path) qpath_to_tokens(out, p.qself, *p.path);
+}
+
+void first_to_tokens(TokenStream& out, const Punctuated<Pat>& list) {
+    if (!list.items.empty()) list.items.front().to_tokens(out);
+}
+
+}  // namespace
+
+Result<Pat> parse_pat_single(ParseStream& in) { return pat_no_top_alt(in, true); }
+
+Result<Pat> parse_pat_multi(ParseStream& in) {
+    Pat p;
+    p.kind = PatKind::Or;
+    p.leading_vert = in.punct('|');
+    VK_TRY(Pat first, pat_no_top_alt(in, true));
+    if (!p.leading_vert && !in.peek_punct('|')) return first;
+    p.elems.items.push_back(std::move(first));
+    while (auto bar = in.punct('|')) {
+        p.elems.seps.push_back(*bar);
+        VK_TRY(Pat alt, pat_no_top_alt(in, true));
+        p.elems.items.push_back(std::move(alt));
+    }
+    return p;
+}
+
+void Pat::to_tokens(TokenStream& out) const {
+    for (const Attribute& a : attrs) a.to_tokens(out);
+    // Handles of the invisible groups opened around this pattern; one is
+    // the common case, so no allocation for it.
+    uint32_t first_handle = 0;
+    std::vector<uint32_t> more_handles;
+    for (size_t i = 0; i < invisible_groups.size(); ++i) {
+        uint32_t h = out.open_group(Delimiter::None, invisible_groups[i].span);
+        if (i == 0)
+            first_handle = h;
+        else
+            more_handles.push_back(h);
+    }
+    switch (kind) {
+        case PatKind::Ident:
+            if (by_ref) by_ref->to_tokens(out);
+            if (mutability) mutability->to_tokens(out);
+            if (ident) ident->to_tokens(out);
+            if (at) at->to_tokens(out);
+            first_to_tokens(out, elems);
+            break;
+        case PatKind::Reference:
+            if (and_token) and_token->to_tokens(out);
+            if (mutability) mutability->to_tokens(out);
+            first_to_tokens(out, elems);
+            break;
+        case PatKind::Or:
+            if (leading_vert) leading_vert->to_tokens(out);
+            list_to_tokens(out, elems);
+            break;
+        case PatKind::Slice:
+        case PatKind::Tuple:
+        case PatKind::Paren: group_to_tokens(out, group, elems); break;
+        case PatKind::TupleStruct:
+            path_to_tokens(out, *this);
+            group_to_tokens(out, group, elems);
+            break;
+        case PatKind::Struct:
+            path_to_tokens(out, *this);
+            fields_to_tokens(out, *this);
+            break;
+        case PatKind::Type:
+            first_to_tokens(out, elems);
+            if (colon) colon->to_tokens(out);
+            for (const Type& t : ty) t.to_tokens(out);
+            break;
+        case PatKind::Guard:
+            first_to_tokens(out, elems);
+            out.append(tokens);  // `if expr`
+            break;
+        case PatKind::Const:
+        case PatKind::Macro:
+        case PatKind::Verbatim:
+        case PatKind::Lit:
+        case PatKind::Path:
+        case PatKind::Range:
+        case PatKind::Rest:
+        case PatKind::Wild: out.append(tokens); break;
+    }
+    for (size_t i = more_handles.size(); i > 0; --i) out.close_group(more_handles[i - 1]);
+    if (!invisible_groups.empty()) out.close_group(first_handle);
+}
+
+}  // namespace syntax
