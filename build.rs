@@ -75,7 +75,7 @@ fn scan(dir: &Path) -> (Vec<PathBuf>, Vec<PathBuf>) {
                     watched.push(path.clone());
                     sources.push(path);
                 }
-                Some("hpp") | Some("h") => watched.push(path),
+                Some("hpp") | Some("h") | Some("inc") => watched.push(path),
                 _ => {}
             }
         }
