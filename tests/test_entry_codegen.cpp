@@ -45,6 +45,7 @@ void expect_jointness_well_formed(const TokenStream& out) {
         const tokens::Entry& e = out.entry(i);
         if (e.kind == TreeKind::Group) group_ends.push_back(i + 1 + e.inner);
         if (e.kind != TreeKind::Punct || static_cast<tokens::Spacing>(e.flag) != tokens::Spacing::Joint) continue;
+        if (e.ch == '\'') continue;  // a lifetime's quote is joint to its name
         bool next_is_sibling_punct = i + 1 < out.entry_count() && out.entry(i + 1).kind == TreeKind::Punct &&
                                      (group_ends.empty() || group_ends.back() != i + 1);
         EXPECT_TRUE(next_is_sibling_punct) << "joint `" << e.ch << "` at entry " << i;

@@ -133,9 +133,11 @@ TEST(ItemFnParse, ReadsThroughTheInvisibleGroupOfAForwardedBlock) {
     EXPECT_EQ(f.value().brace_token.span, block.stream.entry(0).span);
     TokenStream out = std::move(f.value()).into_tokens({}, idents("x"), {});
     EXPECT_EQ(out.to_string(), "async fn f ( ) { x }");
-    for (uint32_t i = 0; i < out.entry_count(); ++i)
-        if (out.entry(i).kind == tokens::TreeKind::Group)
+    for (uint32_t i = 0; i < out.entry_count(); ++i) {
+        if (out.entry(i).kind == tokens::TreeKind::Group) {
             EXPECT_NE(static_cast<Delimiter>(out.entry(i).flag), Delimiter::None);
+        }
+    }
 
     // An invisible group holding anything but the block is no body.
     TokenStream bad;
