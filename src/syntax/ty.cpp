@@ -60,6 +60,7 @@ Status parse_use_bound(ParseStream& in) {
 Result<TypeParamBound> parse_bound(ParseStream& in) {
     DepthGuard guard(in);
     if (!guard) return in.error_too_deep();
+    if (!peek_bound_start(in)) return in.error("trait bound");
     Cursor start = in.cursor();
     TypeParamBound bound;
     if (in.peek_lifetime()) {

@@ -1,0 +1,91 @@
+// Arbitrary text, lexed, through every entry parse of the syntax facility:
+// no input may crash or hang it, and every node that parses must print back
+// exactly the tokens it was parsed from, spans included.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "syntax/ast.hpp"
+#include "tokens/lexer.hpp"
+
+namespace {
+
+using syntax::ParseStream;
+using tokens::TokenStream;
+
+[[noreturn]] void mismatch(const char* parser, const TokenStream& input, const TokenStream& printed) {
+    std::fprintf(stderr, "%s: printing differs from the input\n  input:   %s\n  printed: %s\n", parser,
+                 input.to_string().c_str(), printed.to_string().c_str());
+    __builtin_trap();
+}
+
+void expect_same(const char* parser, const TokenStream& input, const TokenStream& printed) {
+    if (!tokens::same_tokens(input.cursor(), printed.cursor(), true)) mismatch(parser, input, printed);
+}
+
+// Parses all of `input` with `parse`; on success prints the node with `print`.
+template <class Parse, class Print>
+void check(const char* name, const TokenStream& input, Parse parse, Print print) {
+    auto result = syntax::parse_all(input, parse);
+    if (!result) return;
+    TokenStream printed;
+    print(result.value(), printed);
+    expect_same(name, input, printed);
+}
+
+template <class Node>
+void print_node(const Node& node, TokenStream& out) {
+    node.to_tokens(out);
+}
+
+// Lists that keep no separators (meta items, bounds) print as their input
+// without the separators of its top level.
+TokenStream without_top_level(const TokenStream& input, char separator) {
+    TokenStream out;
+    for (tokens::Cursor c = input.cursor(); !c.eof(); c = c.next()) {
+        if (!c.tree().is_punct(separator)) out.push_tree(c.tree());
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    tokens::LexResult lexed = tokens::lex(text);
+    if (!lexed.ok) return 0;
+    const TokenStream& input = lexed.stream;
+
+    check("parse_path", input, syntax::parse_path, print_node<syntax::Path>);
+    check("parse_mod_style_path", input, syntax::parse_mod_style_path, print_node<syntax::Path>);
+    check("parse_qpath_expr_style", input, syntax::parse_qpath_expr_style,
+          [](const std::pair<std::optional<syntax::QSelf>, syntax::Path>& q, TokenStream& out) {
+              syntax::qpath_to_tokens(out, q.first, q.second);
+          });
+    check("parse_type", input, syntax::parse_type, print_node<syntax::Type>);
+    check("parse_type_no_plus", input, syntax::parse_type_no_plus, print_node<syntax::Type>);
+    auto bounds = syntax::parse_all(input, [](ParseStream& in) { return syntax::parse_type_param_bounds(in); });
+    if (bounds) {
+        TokenStream printed;
+        for (const auto& b : bounds.value()) printed.append(b.tokens);
+        expect_same("parse_type_param_bounds", without_top_level(input, '+'), printed);
+    }
+    check("parse_expr", input, syntax::parse_expr, print_node<syntax::Expr>);
+    check("parse_visibility", input, syntax::parse_visibility, print_node<syntax::Visibility>);
+    check("parse_generics", input, syntax::parse_generics, print_node<syntax::Generics>);
+    check("parse_signature", input, syntax::parse_signature, print_node<syntax::Signature>);
+    check("parse_pat_single", input, syntax::parse_pat_single, print_node<syntax::Pat>);
+    check("parse_outer_attributes", input, syntax::parse_outer_attributes,
+          [](const std::vector<syntax::Attribute>& attrs, TokenStream& out) {
+              for (const auto& a : attrs) a.to_tokens(out);
+          });
+
+    auto metas = syntax::parse_all(input, syntax::parse_meta_list);
+    if (metas) {
+        TokenStream printed;
+        for (const auto& m : metas.value()) m.to_tokens(printed);
+        expect_same("parse_meta_list", without_top_level(input, ','), printed);
+    }
+    return 0;
+}
