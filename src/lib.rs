@@ -256,10 +256,16 @@ fn put_u32(buf: &mut Vec<u8>, v: u32) {
     buf.extend_from_slice(&v.to_le_bytes());
 }
 
-fn put_text(buf: &mut Vec<u8>, tag: u8, text: &str) {
+/// A tag and the length-prefixed text of `value`, written in place (no
+/// `String` per token).
+fn put_text(buf: &mut Vec<u8>, tag: u8, value: &dyn std::fmt::Display) {
+    use std::io::Write;
     buf.push(tag);
-    put_u32(buf, text.len() as u32);
-    buf.extend_from_slice(text.as_bytes());
+    let len_at = buf.len();
+    put_u32(buf, 0);
+    write!(buf, "{value}").expect("writing to a Vec cannot fail");
+    let len = (buf.len() - len_at - 4) as u32;
+    buf[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
 }
 
 fn delimiter_code(d: Delimiter) -> u8 {
@@ -292,14 +298,14 @@ fn flatten(stream: &TokenStream, buf: &mut Vec<u8>, spans: &mut Vec<Span>) {
                 buf.push(delimiter_code(g.delimiter()));
                 stack.push(g.stream().into_iter());
             }
-            // `to_string` keeps a raw identifier's `r#`.
-            TokenTree::Ident(i) => put_text(buf, TAG_IDENT, &i.to_string()),
+            // An identifier's text keeps a raw identifier's `r#`.
+            TokenTree::Ident(i) => put_text(buf, TAG_IDENT, &i),
             TokenTree::Punct(p) => {
                 buf.push(if p.spacing() == Spacing::Joint { TAG_PUNCT_JOINT } else { TAG_PUNCT_ALONE });
                 // The compiler's punct characters are all ASCII.
                 buf.push(p.as_char() as u8);
             }
-            TokenTree::Literal(l) => put_text(buf, TAG_LITERAL, &l.to_string()),
+            TokenTree::Literal(l) => put_text(buf, TAG_LITERAL, &l),
         }
     }
     let len = (buf.len() - len_at - 4) as u32;
