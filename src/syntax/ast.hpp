@@ -212,6 +212,10 @@ struct Attribute {
     Punct pound;
     std::optional<Punct> bang;  // as written for an inner attribute
     GroupToken bracket;
+    // Invisible groups around the whole content inside the brackets (a
+    // `$m:meta` forwarded by a declarative macro), outermost first; printing
+    // re-forms them.
+    std::vector<GroupToken> invisible_groups;
     Meta meta;
 
     // Prints with the current style: `#[...]` or `#![...]`.
