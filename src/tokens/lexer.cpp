@@ -324,7 +324,7 @@ private:
                 case ']': i = close(i, Delimiter::Bracket); break;
                 case '}': i = close(i, Delimiter::Brace); break;
                 case '\'': i = quote(i); break;
-                case '"': i = quoted_literal(i, i + 1, Mode::Str); break;
+                case '"': i = quoted_literal(i, i, Mode::Str); break;
                 default:
                     if (is_digit(b)) {
                         i = number(i);
@@ -591,10 +591,13 @@ private:
         return end;
     }
 
-    // `'name` as a macro sees it: a joint `'` and the identifier.
+    // `'name` as a macro sees it: a joint `'` and the identifier, both
+    // located at the whole lifetime as the compiler locates them.
     void push_lifetime(size_t i, size_t end) {
-        out_.push_punct('\'', Spacing::Joint, span_for(i, i + 1));
-        out_.push_ident(text_.substr(i + 1, end - i - 1), span_for(i + 1, end));
+        SourcePosition p{};
+        if (map_ != nullptr) p = source_position(i, end);
+        out_.push_punct('\'', Spacing::Joint, span_at(p));
+        out_.push_ident(text_.substr(i + 1, end - i - 1), span_at(p));
     }
 
     // ---- quoted literals
