@@ -112,7 +112,7 @@ TEST(ParseKnobs, WritesTheTestTokenForToken) {
     std::string expected =
         std::string(
             "#[ignore] #[allow(x)] #[::core::prelude::v1::test] pub(crate) fn check() -> Result<(), E> { let body = "
-            "async { ok() }; velkor::pin!(body); let body: ::core::pin::Pin<&mut dyn "
+            "async { ok() }; velkor::pin!(body); let body: ::core::pin::Pin< &mut dyn "
             "::core::future::Future<Output = Result<(), E> >> = body; ") +
         allow_lints +
         " { use velkor::runtime::Builder; return Builder::new_current_thread().enable_all()"

@@ -50,7 +50,7 @@ TEST(ItemFnParse, CutsTheBodyAtTopLevelSemicolonsOnly) {
         {"{ let f = |x| { x; x }; f(1) }", {"let f = | x | { x ; x } ;", "f ( 1 )"}},
         {"{ loop {} match x { _ => () } }", {"loop { } match x { _ => ( ) }"}},
         // An inner attribute past the start is just tokens of a run.
-        {"{ a; #![allow(dead_code)] b }", {"a ;", "# ! [ allow ( dead_code ) ] b"}},
+        {"{ a; #![allow(dead_code)] b }", {"a ;", "#! [ allow ( dead_code ) ] b"}},
         {"{ #![allow(dead_code)] #![deny(x)] a }", {"a"}},
     };
     for (const Case& c : cases) {
@@ -69,7 +69,7 @@ TEST(ItemFnParse, ReadsOnlyTheInnerAttributesAtTheStart) {
     std::vector<std::string> names;
     for (const syntax::Attribute* a : f.value().attrs()) names.push_back(a->meta.path.segments.at(0).ident.text);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(printed_runs(f.value()), (std::vector<std::string>{"x ;", "# ! [ e ]"}));
+    EXPECT_EQ(printed_runs(f.value()), (std::vector<std::string>{"x ;", "#! [ e ]"}));
 }
 
 TEST(ItemFnParse, RunsKeepTheirSpansAndTheSemicolonIsReemittedAlone) {
