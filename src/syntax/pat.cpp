@@ -27,7 +27,26 @@ bool is_path_keyword(std::string_view text) {
     return text == "self" || text == "Self" || text == "super" || text == "crate" || text == "$crate";
 }
 
-Result<Pat> pat_no_top_alt(ParseStream& in, bool allow_range);
+// The parse writes each pattern into the node that will hold it: a Pat is
+// large, and a Pat returned by value through every level of a deep pattern
+// would take several of them per level on the stack. Helpers that need a
+// whole Pat of their own are kept out of line, off the recursive path.
+Status pat_no_top_alt(ParseStream& in, bool allow_range, Pat& out);
+Status pat_multi(ParseStream& in, Pat& out);
+
+// Empties `p` and gives it a kind.
+[[gnu::noinline]] void reset(Pat& p, PatKind kind) {
+    p = Pat();
+    p.kind = kind;
+}
+
+// `p` becomes an or-pattern whose first alternative is what `p` was.
+[[gnu::noinline]] void wrap_in_or(Pat& p, std::optional<Punct> leading_vert) {
+    Pat first = std::move(p);
+    reset(p, PatKind::Or);
+    p.leading_vert = leading_vert;
+    p.elems.items.push_back(std::move(first));
+}
 
 // A name that can be bound: any identifier but a keyword or `_` (raw
 // identifiers included: `r#type` is a name).
@@ -60,16 +79,19 @@ bool starts_range_bound(const ParseStream& in) {
     return t.is_ident() && (t.text() == "true" || t.text() == "false" || detail::is_segment_ident(t.text(), true));
 }
 
+// A range bound forwarded in an invisible group: a literal or a path.
+[[gnu::noinline]] Status grouped_range_bound(ParseStream& inner) {
+    Pat bound;
+    VK_CHECK(pat_no_top_alt(inner, false, bound));
+    if (!inner.eof()) return inner.error_here("unexpected token");
+    if (bound.kind != PatKind::Lit && bound.kind != PatKind::Path) return inner.error("range pattern bound");
+    return ok();
+}
+
 // A bound of a range: a literal, a negative literal, a path or qualified
 // path, or one of those forwarded in an invisible group.
 Status range_bound(ParseStream& in) {
-    if (auto group = in.group(Delimiter::None)) {
-        ParseStream& inner = group->second;
-        VK_TRY(Pat bound, pat_no_top_alt(inner, false));
-        if (!inner.eof()) return inner.error_here("unexpected token");
-        if (bound.kind != PatKind::Lit && bound.kind != PatKind::Path) return inner.error("range pattern bound");
-        return ok();
-    }
+    if (auto group = in.group(Delimiter::None)) return grouped_range_bound(group->second);
     if (!starts_range_bound(in)) return in.error("range pattern bound");
     TreeRef t;
     in.peek(t);
@@ -101,8 +123,8 @@ Result<bool> range_rest(ParseStream& in, bool allow_range) {
 // `e0, e1, ...` up to the end of a group's contents, trailing comma allowed.
 Status elements(ParseStream& inner, Punctuated<Pat>& list) {
     while (!inner.eof()) {
-        VK_TRY(Pat elem, parse_pat_multi(inner));
-        list.items.push_back(std::move(elem));
+        list.items.emplace_back();
+        VK_CHECK(pat_multi(inner, list.items.back()));
         if (inner.eof()) break;
         auto comma = inner.punct(',');
         if (!comma) return inner.error("`,`");
@@ -112,57 +134,50 @@ Status elements(ParseStream& inner, Punctuated<Pat>& list) {
 }
 
 // `ref`? `mut`? name (`@` pattern)?
-Result<Pat> ident_pat(ParseStream& in) {
-    Pat p;
-    p.kind = PatKind::Ident;
-    p.by_ref = in.keyword("ref");
-    p.mutability = in.keyword("mut");
-    p.ident = binding_name(in);
-    if (!p.ident) return in.error("identifier");
+Status ident_pat(ParseStream& in, Pat& out) {
+    out.kind = PatKind::Ident;
+    out.by_ref = in.keyword("ref");
+    out.mutability = in.keyword("mut");
+    out.ident = binding_name(in);
+    if (!out.ident) return in.error("identifier");
     if (auto at = in.punct('@')) {
-        p.at = at;
-        VK_TRY(Pat sub, pat_no_top_alt(in, true));
-        p.elems.items.push_back(std::move(sub));
+        out.at = at;
+        out.elems.items.emplace_back();
+        VK_CHECK(pat_no_top_alt(in, true, out.elems.items.back()));
     }
-    return p;
+    return ok();
 }
 
 // `&` `mut`? pattern; `&&` is read as two references, one `&` each.
-Result<Pat> reference_pat(ParseStream& in) {
-    Pat p;
-    p.kind = PatKind::Reference;
-    p.and_token = in.punct('&');
-    p.mutability = in.keyword("mut");
-    VK_TRY(Pat inner, pat_no_top_alt(in, false));
-    p.elems.items.push_back(std::move(inner));
-    return p;
+Status reference_pat(ParseStream& in, Pat& out) {
+    out.kind = PatKind::Reference;
+    out.and_token = in.punct('&');
+    out.mutability = in.keyword("mut");
+    out.elems.items.emplace_back();
+    return pat_no_top_alt(in, false, out.elems.items.back());
 }
 
 // `( ... )`: a tuple, or a parenthesised pattern when it holds exactly one
 // pattern with no trailing comma (`(..)` is a tuple all the same).
-Result<Pat> paren_or_tuple(ParseStream& in) {
+Status paren_or_tuple(ParseStream& in, Pat& out) {
     auto [group, inner] = *in.group(Delimiter::Parenthesis);
-    Pat p;
-    p.group = group;
-    VK_CHECK(elements(inner, p.elems));
-    bool single = p.elems.size() == 1 && !p.elems.trailing() && p.elems.items.front().kind != PatKind::Rest;
-    p.kind = single ? PatKind::Paren : PatKind::Tuple;
-    return p;
+    out.group = group;
+    VK_CHECK(elements(inner, out.elems));
+    bool single = out.elems.size() == 1 && !out.elems.trailing() && out.elems.items.front().kind != PatKind::Rest;
+    out.kind = single ? PatKind::Paren : PatKind::Tuple;
+    return ok();
 }
 
-Result<Pat> slice_pat(ParseStream& in) {
+Status slice_pat(ParseStream& in, Pat& out) {
     auto [group, inner] = *in.group(Delimiter::Bracket);
-    Pat p;
-    p.kind = PatKind::Slice;
-    p.group = group;
-    VK_CHECK(elements(inner, p.elems));
-    return p;
+    out.kind = PatKind::Slice;
+    out.group = group;
+    return elements(inner, out.elems);
 }
 
 // One field of a struct pattern: `name: pat`, `0: pat`, or the shorthand
 // `ref`? `mut`? name, whose pattern is the binding of the name itself.
-Result<FieldPat> field_pat(ParseStream& in) {
-    FieldPat f;
+Status field_pat(ParseStream& in, FieldPat& f) {
     ParseStream look = in;
     bool member = false;
     TreeRef t;
@@ -177,154 +192,152 @@ Result<FieldPat> field_pat(ParseStream& in) {
     if (member && look.peek_punct(':') && !look.peek_op("::")) {
         in = look;
         f.colon = in.punct(':');
-        VK_TRY(Pat pat, parse_pat_multi(in));
-        f.pat = Box<Pat>(std::move(pat));
-        return f;
+        return pat_multi(in, *f.pat);
     }
     f.member_index.reset();
-    VK_TRY(Pat binding, ident_pat(in));
-    if (binding.at) return in.error("`,`");  // `x @ p` needs a member and a colon in front
-    f.member_ident = binding.ident;
-    f.pat = Box<Pat>(std::move(binding));
-    return f;
+    VK_CHECK(ident_pat(in, *f.pat));
+    if (f.pat->at) return in.error("`,`");  // `x @ p` needs a member and a colon in front
+    f.member_ident = f.pat->ident;
+    return ok();
 }
 
 // `{ fields, .. }` after the path of a struct pattern.
-Status struct_fields(ParseStream& in, Pat& p) {
+Status struct_fields(ParseStream& in, Pat& out) {
     auto [group, inner] = *in.group(Delimiter::Brace);
-    p.group = group;
+    out.group = group;
     while (!inner.eof()) {
         VK_TRY(std::vector<Attribute> attrs, parse_outer_attributes(inner));
         if (inner.peek_op("..") && !inner.peek_op("..=") && !inner.peek_op("...")) {
-            p.rest_attrs = std::move(attrs);
-            p.rest = inner.op("..");
+            out.rest_attrs = std::move(attrs);
+            out.rest = inner.op("..");
             if (!inner.eof()) return inner.error("`}`");
             break;
         }
-        VK_TRY(FieldPat field, field_pat(inner));
+        out.fields.emplace_back();
+        FieldPat& field = out.fields.back();
         field.attrs = std::move(attrs);
-        p.fields.push_back(std::move(field));
+        VK_CHECK(field_pat(inner, field));
         if (inner.eof()) break;
         auto comma = inner.punct(',');
         if (!comma) return inner.error("`,`");
-        p.field_commas.push_back(*comma);
+        out.field_commas.push_back(*comma);
     }
+    return ok();
+}
+
+[[gnu::noinline]] Status read_path(ParseStream& in, Pat& out) {
+    VK_TRY(auto qpath, parse_qpath_expr_style(in));
+    out.qself = std::move(qpath.first);
+    out.path = std::move(qpath.second);
     return ok();
 }
 
 // Everything that starts with a path: path, tuple-struct, struct, macro
 // invocation, or a range whose lower bound is the path.
-Result<Pat> path_based(ParseStream& in, bool allow_range) {
+Status path_based(ParseStream& in, bool allow_range, Pat& out) {
     ParseStream start = in;
-    VK_TRY(auto qpath, parse_qpath_expr_style(in));
-    Pat p;
-    if (!qpath.first && in.punct('!')) {
+    VK_CHECK(read_path(in, out));
+    if (in.peek_group(Delimiter::Parenthesis)) {
+        auto [group, inner] = *in.group(Delimiter::Parenthesis);
+        out.kind = PatKind::TupleStruct;
+        out.group = group;
+        return elements(inner, out.elems);
+    }
+    if (in.peek_group(Delimiter::Brace)) {
+        out.kind = PatKind::Struct;
+        return struct_fields(in, out);
+    }
+    if (!out.qself && in.punct('!')) {
         if (!in.peek_group(Delimiter::Parenthesis) && !in.peek_group(Delimiter::Bracket) &&
             !in.peek_group(Delimiter::Brace))
             return in.error("one of `(`, `[` or `{`");
         in.skip();
-        p.kind = PatKind::Macro;
-        p.tokens = consumed_since(start, in);
-        return p;
+        reset(out, PatKind::Macro);
+        out.tokens = consumed_since(start, in);
+        return ok();
     }
-    if (in.peek_group(Delimiter::Parenthesis)) {
-        auto [group, inner] = *in.group(Delimiter::Parenthesis);
-        p.kind = PatKind::TupleStruct;
-        p.group = group;
-        VK_CHECK(elements(inner, p.elems));
-    } else if (in.peek_group(Delimiter::Brace)) {
-        p.kind = PatKind::Struct;
-        VK_CHECK(struct_fields(in, p));
-    } else {
-        VK_TRY(bool ranged, range_rest(in, allow_range));
-        p.kind = ranged ? PatKind::Range : PatKind::Path;
-        p.tokens = consumed_since(start, in);
-        if (ranged) return p;
-    }
-    p.qself = std::move(qpath.first);
-    p.path = std::move(qpath.second);
-    return p;
+    VK_TRY(bool ranged, range_rest(in, allow_range));
+    if (ranged) reset(out, PatKind::Range);
+    out.kind = ranged ? PatKind::Range : PatKind::Path;
+    out.tokens = consumed_since(start, in);
+    return ok();
 }
 
-Result<Pat> literal_or_range(ParseStream& in, bool allow_range) {
+Status literal_or_range(ParseStream& in, bool allow_range, Pat& out) {
     ParseStream start = in;
     VK_CHECK(literal(in));
     VK_TRY(bool ranged, range_rest(in, allow_range));
-    Pat p;
-    p.kind = ranged ? PatKind::Range : PatKind::Lit;
-    p.tokens = consumed_since(start, in);
-    return p;
+    out.kind = ranged ? PatKind::Range : PatKind::Lit;
+    out.tokens = consumed_since(start, in);
+    return ok();
 }
 
 // `..`: the rest pattern, or `..b` / `..=b` with an upper bound only.
-Result<Pat> leading_dots(ParseStream& in, bool allow_range) {
+Status leading_dots(ParseStream& in, bool allow_range, Pat& out) {
     ParseStream start = in;
-    Pat p;
     if (in.peek_op("...")) return in.error("pattern");
     if (in.op("..=")) {
         if (!allow_range) return start.error("pattern");
         VK_CHECK(range_bound(in));
-        p.kind = PatKind::Range;
+        out.kind = PatKind::Range;
     } else {
         in.op("..");
-        p.kind = PatKind::Rest;
+        out.kind = PatKind::Rest;
         if (allow_range && starts_range_bound(in)) {
             VK_CHECK(range_bound(in));
-            p.kind = PatKind::Range;
+            out.kind = PatKind::Range;
         }
     }
-    p.tokens = consumed_since(start, in);
-    return p;
+    out.tokens = consumed_since(start, in);
+    return ok();
 }
 
 // A `$p:pat` (or `$e:expr`, `$x:path` bound) forwarded by a declarative
 // macro arrives as an invisible group: its contents are the pattern here.
-Result<Pat> invisible_group(ParseStream& in, bool allow_range) {
+Status invisible_group(ParseStream& in, bool allow_range, Pat& out) {
     ParseStream start = in;
     auto [group, inner] = *in.group(Delimiter::None);
-    VK_TRY(Pat p, parse_pat_multi(inner));
+    VK_CHECK(pat_multi(inner, out));
     if (!inner.eof()) return inner.error_here("unexpected token");
-    if ((p.kind == PatKind::Lit || p.kind == PatKind::Path) && in.peek_op("..")) {
+    if ((out.kind == PatKind::Lit || out.kind == PatKind::Path) && in.peek_op("..")) {
         VK_TRY(bool ranged, range_rest(in, allow_range));
         if (ranged) {
-            Pat range;
-            range.kind = PatKind::Range;
-            range.tokens = consumed_since(start, in);
-            return range;
+            reset(out, PatKind::Range);
+            out.tokens = consumed_since(start, in);
+            return ok();
         }
     }
-    p.invisible_groups.insert(p.invisible_groups.begin(), group);
-    return p;
+    out.invisible_groups.insert(out.invisible_groups.begin(), group);
+    return ok();
 }
 
 // Tokens kept as written: `const { ... }`, `box p`.
-Result<Pat> verbatim(ParseStream& in, PatKind kind) {
+Status verbatim(ParseStream& in, PatKind kind, Pat& out) {
     ParseStream start = in;
     in.skip();  // `const` or `box`
     if (kind == PatKind::Const) {
         if (!in.group(Delimiter::Brace)) return in.error("`{`");
     } else {
-        VK_CHECK(pat_no_top_alt(in, true));
+        VK_CHECK(pat_no_top_alt(in, true, out));  // read to find its end, then dropped
+        reset(out, kind);
     }
-    Pat p;
-    p.kind = kind;
-    p.tokens = consumed_since(start, in);
-    return p;
+    out.kind = kind;
+    out.tokens = consumed_since(start, in);
+    return ok();
 }
 
 // A pattern that starts with an identifier.
-Result<Pat> ident_start(ParseStream& in, std::string_view text, bool allow_range) {
+Status ident_start(ParseStream& in, std::string_view text, bool allow_range, Pat& out) {
     if (text == "_") {
-        Pat p;
-        p.kind = PatKind::Wild;
-        in.token_tree(p.tokens);
-        return p;
+        out.kind = PatKind::Wild;
+        in.token_tree(out.tokens);
+        return ok();
     }
-    if (text == "ref" || text == "mut") return ident_pat(in);
-    if (text == "true" || text == "false") return literal_or_range(in, allow_range);
-    if (text == "const") return verbatim(in, PatKind::Const);
-    if (text == "box") return verbatim(in, PatKind::Verbatim);
-    if (is_path_keyword(text)) return path_based(in, allow_range);
+    if (text == "ref" || text == "mut") return ident_pat(in, out);
+    if (text == "true" || text == "false") return literal_or_range(in, allow_range, out);
+    if (text == "const") return verbatim(in, PatKind::Const, out);
+    if (text == "box") return verbatim(in, PatKind::Verbatim, out);
+    if (is_path_keyword(text)) return path_based(in, allow_range, out);
     if (detail::is_keyword(text)) return in.error("pattern");
     // A lone name binds, even one that might name a constant; only what
     // follows it makes it the start of a path (or of a range).
@@ -332,34 +345,50 @@ Result<Pat> ident_start(ParseStream& in, std::string_view text, bool allow_range
     after.skip();
     if (after.peek_op("::") || after.peek_group(Delimiter::Parenthesis) || after.peek_group(Delimiter::Brace) ||
         after.peek_punct('!') || after.peek_op(".."))
-        return path_based(in, allow_range);
-    return ident_pat(in);
+        return path_based(in, allow_range, out);
+    return ident_pat(in, out);
 }
 
-// PatternNoTopAlt of the grammar; with allow_range false, the
-// PatternWithoutModernRange that follows `&`. Every recursion of the pattern
-// parse passes through here, so the one depth guard bounds them all.
-Result<Pat> pat_no_top_alt(ParseStream& in, bool allow_range) {
+// PatternNoTopAlt of the grammar into `out` (a fresh node); with
+// allow_range false, the PatternWithoutModernRange that follows `&`. Every
+// recursion of the pattern parse passes through here, so this one depth
+// guard bounds them all.
+Status pat_no_top_alt(ParseStream& in, bool allow_range, Pat& out) {
     DepthGuard guard(in);
     if (!guard) return in.error_too_deep();
     TreeRef t;
     if (!in.peek(t)) return in.error("pattern");
     switch (t.kind()) {
         case tokens::TreeKind::Group:
-            if (t.delimiter() == Delimiter::None) return invisible_group(in, allow_range);
-            if (t.delimiter() == Delimiter::Parenthesis) return paren_or_tuple(in);
-            if (t.delimiter() == Delimiter::Bracket) return slice_pat(in);
+            if (t.delimiter() == Delimiter::None) return invisible_group(in, allow_range, out);
+            if (t.delimiter() == Delimiter::Parenthesis) return paren_or_tuple(in, out);
+            if (t.delimiter() == Delimiter::Bracket) return slice_pat(in, out);
             return in.error("pattern");
-        case tokens::TreeKind::Literal: return literal_or_range(in, allow_range);
+        case tokens::TreeKind::Literal: return literal_or_range(in, allow_range, out);
         case tokens::TreeKind::Punct:
-            if (t.ch() == '&') return reference_pat(in);
-            if (t.ch() == '-') return literal_or_range(in, allow_range);
-            if (t.ch() == '.') return leading_dots(in, allow_range);
-            if (t.ch() == '<' || in.peek_op("::")) return path_based(in, allow_range);
+            if (t.ch() == '&') return reference_pat(in, out);
+            if (t.ch() == '-') return literal_or_range(in, allow_range, out);
+            if (t.ch() == '.') return leading_dots(in, allow_range, out);
+            if (t.ch() == '<' || in.peek_op("::")) return path_based(in, allow_range, out);
             return in.error("pattern");
-        case tokens::TreeKind::Ident: return ident_start(in, t.text(), allow_range);
+        case tokens::TreeKind::Ident: return ident_start(in, t.text(), allow_range, out);
     }
     return in.error("pattern");
+}
+
+// Pattern of the grammar: alternatives with an optional leading `|`. A
+// single alternative without the bar is that pattern itself.
+Status pat_multi(ParseStream& in, Pat& out) {
+    auto leading = in.punct('|');
+    VK_CHECK(pat_no_top_alt(in, true, out));
+    if (!leading && !in.peek_punct('|')) return ok();
+    wrap_in_or(out, leading);
+    while (auto bar = in.punct('|')) {
+        out.elems.seps.push_back(*bar);
+        out.elems.items.emplace_back();
+        VK_CHECK(pat_no_top_alt(in, true, out.elems.items.back()));
+    }
+    return ok();
 }
 
 // ---- printing
@@ -405,20 +434,15 @@ void first_to_tokens(TokenStream& out, const Punctuated<Pat>& list) {
 
 }  // namespace
 
-Result<Pat> parse_pat_single(ParseStream& in) { return pat_no_top_alt(in, true); }
+Result<Pat> parse_pat_single(ParseStream& in) {
+    Pat p;
+    VK_CHECK(pat_no_top_alt(in, true, p));
+    return p;
+}
 
 Result<Pat> parse_pat_multi(ParseStream& in) {
     Pat p;
-    p.kind = PatKind::Or;
-    p.leading_vert = in.punct('|');
-    VK_TRY(Pat first, pat_no_top_alt(in, true));
-    if (!p.leading_vert && !in.peek_punct('|')) return first;
-    p.elems.items.push_back(std::move(first));
-    while (auto bar = in.punct('|')) {
-        p.elems.seps.push_back(*bar);
-        VK_TRY(Pat alt, pat_no_top_alt(in, true));
-        p.elems.items.push_back(std::move(alt));
-    }
+    VK_CHECK(pat_multi(in, p));
     return p;
 }
 
