@@ -9,7 +9,9 @@ const DEPTH: usize = 200;
 fn large_body() -> String {
     let mut body = String::from("let mut sum: u64 = 0;\n");
     for i in 0..STATEMENTS {
-        writeln!(body, "sum += {i}; let _s{i} = [0u8; 2];").unwrap();
+        // No `let` here: each binding opens a debug-info scope inside the
+        // previous one, and thousands of those overflow LLVM's stack.
+        writeln!(body, "sum += [{i}u64; 2][1]; sum = sum.wrapping_add(0);").unwrap();
     }
     // One statement made of blocks nested DEPTH deep, each with its own `;`.
     for d in 0..DEPTH {

@@ -1,5 +1,6 @@
-//! A small program whose items velkor-macros writes: the output enum that a
-//! three-branch `select!` declares, and its mask type.
+//! A small program whose items velkor-macros writes: its `main` (through
+//! `#[velkor::main]`), the output enum that a three-branch `select!`
+//! declares, and its mask type.
 
 use std::mem::size_of;
 
@@ -16,7 +17,10 @@ fn report(outcome: &race::Out<u64, &str, ()>) -> String {
     }
 }
 
-fn main() {
+#[velkor::main(worker_threads = 2, name = "demo")]
+async fn main() {
+    let config = velkor::runtime::current().expect("main runs inside the runtime");
+    println!("runtime built by #[velkor::main]: {config:?}");
     let outcomes = [race::Out::_0(250), race::Out::_1("hello"), race::Out::_2(()), race::Out::Disabled];
     for outcome in &outcomes {
         println!("{}", report(outcome));

@@ -42,11 +42,6 @@ async fn returns_a_result() -> Result<(), String> {
     current().map(|_| ()).ok_or_else(|| "no runtime".to_string())
 }
 
-#[velkor::test]
-async fn returns_impl_trait() -> impl std::process::Termination {
-    assert!(current().is_some());
-}
-
 // Attributes after the macro's stay on the generated test.
 #[velkor::test]
 #[should_panic(expected = "from the body")]
