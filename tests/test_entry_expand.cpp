@@ -147,6 +147,30 @@ TEST(ExpandRoad, FallbackIsTheCurrentThreadRuntimeUnderTheDefaultPath) {
     EXPECT_NE(text.find("velkor :: runtime :: Builder"), std::string::npos) << text;
 }
 
+// Nesting far beyond the parser's bound gives an ordinary outcome, never a
+// stack overflow: the value and the body are never descended into, a type is
+// given up on with an error.
+TEST(ExpandRoad, DeepNestingEndsInAnOrdinaryOutcome) {
+    const size_t depth = 50000;
+    const std::string deep = std::string(depth, '(') + "1" + std::string(depth, ')');
+    const std::string deep_type = std::string(depth, '(') + "u8" + std::string(depth, ')');
+    struct Case {
+        std::string args, item, message;
+    };
+    const std::vector<Case> cases = {
+        {"worker_threads = " + deep, "async fn f() {}", "Must be a literal"},
+        {"", "async fn f() { let _ = " + deep + "; }", ""},
+        {"name = " + deep, "async fn f() {}", "Must be a literal"},
+        {"", "async fn f() -> " + deep_type + " {}", "nesting too deep"},
+    };
+    for (const Case& c : cases) {
+        EntryInput input(c.args, c.item);
+        auto split = split_errors(entry::main(input.args.stream, input.item.stream, true));
+        EXPECT_EQ(split.error_count, c.message.empty() ? 0 : 1) << c.message;
+        EXPECT_EQ(split.message, c.message);
+    }
+}
+
 TEST(TokenStreamWithError, AppendsOneCompileErrorAtTheErrorSpans) {
     EntryInput input("", "fn f() {}");
     tokens::Span a = input.item.stream.cursor().tree().span();
