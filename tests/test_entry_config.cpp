@@ -194,6 +194,7 @@ TEST(Setters, PathOption) {
     run_cases({
         {R"(crate = "::velkor")", kTest, kMulti, "current_thread crate=:: velkor"},
         {R"(crate = "my_rt::velkor")", kTest, kMulti, "current_thread crate=my_rt :: velkor"},
+        {R"(crate = "crate::rt")", kTest, kMulti, "current_thread crate=crate :: rt"},
         {R"(crate = "velkor::")", kTest, kMulti, failed + ": \"velkor::\" @ args 1:9..args 1:18"},
         {R"(crate = "a b")", kTest, kMulti, failed + ": \"a b\" @ args 1:9..args 1:13"},
         {R"(crate = "")", kTest, kMulti, failed + ": \"\" @ args 1:9..args 1:10"},
