@@ -230,6 +230,7 @@ fn expand<const N: usize>(id: u32, inputs: [TokenStream; N]) -> TokenStream {
     };
     let outcome = match result.status {
         VK_OUTPUT => rebuild(bytes, &spans).map_err(|e| format!("velkor-macros: malformed output: {e}")),
+        // The stream the macro was given, untouched (an attribute's item).
         VK_ECHO => Ok(inputs.into_iter().last().unwrap_or_default()),
         VK_FAILURE => Err(String::from_utf8_lossy(bytes).into_owned()),
         other => Err(format!("velkor-macros: unknown status {other}")),
