@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "syntax/ast.hpp"
 #include "tokens/lexer.hpp"
@@ -39,14 +40,23 @@ void print_node(const Node& node, TokenStream& out) {
     node.to_tokens(out);
 }
 
-// Lists that keep no separators (meta items, bounds) print as their input
-// without the separators of its top level.
-TokenStream without_top_level(const TokenStream& input, char separator) {
-    TokenStream out;
-    for (tokens::Cursor c = input.cursor(); !c.eof(); c = c.next()) {
-        if (!c.tree().is_punct(separator)) out.push_tree(c.tree());
+// Lists that keep no separators (meta items, bounds): each item prints as
+// the next input tokens, one separator between items, at most one trailing.
+void expect_items(const char* parser, const TokenStream& input, const std::vector<TokenStream>& items, char separator) {
+    tokens::Cursor rest = input.cursor();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            if (rest.eof() || !rest.tree().is_punct(separator)) mismatch(parser, input, items[i]);
+            rest = rest.next();
+        }
+        uint32_t n = static_cast<uint32_t>(items[i].entry_count());
+        if (rest.end() - rest.pos() < n) mismatch(parser, input, items[i]);
+        tokens::Cursor part(rest.stream(), rest.pos(), rest.pos() + n);
+        if (!tokens::same_tokens(part, items[i].cursor(), true)) mismatch(parser, input, items[i]);
+        rest = tokens::Cursor(rest.stream(), rest.pos() + n, rest.end());
     }
-    return out;
+    if (!rest.eof() && rest.tree().is_punct(separator)) rest = rest.next();
+    if (!rest.eof()) mismatch(parser, input, TokenStream());
 }
 
 }  // namespace
@@ -67,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check("parse_type_no_plus", input, syntax::parse_type_no_plus, print_node<syntax::Type>);
     auto bounds = syntax::parse_all(input, [](ParseStream& in) { return syntax::parse_type_param_bounds(in); });
     if (bounds) {
-        TokenStream printed;
-        for (const auto& b : bounds.value()) printed.append(b.tokens);
-        expect_same("parse_type_param_bounds", without_top_level(input, '+'), printed);
+        std::vector<TokenStream> items;
+        for (const auto& b : bounds.value()) items.push_back(b.tokens);
+        expect_items("parse_type_param_bounds", input, items, '+');
     }
     check("parse_expr", input, syntax::parse_expr, print_node<syntax::Expr>);
     check("parse_visibility", input, syntax::parse_visibility, print_node<syntax::Visibility>);
@@ -83,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto metas = syntax::parse_all(input, syntax::parse_meta_list);
     if (metas) {
-        TokenStream printed;
-        for (const auto& m : metas.value()) m.to_tokens(printed);
-        expect_same("parse_meta_list", without_top_level(input, ','), printed);
+        std::vector<TokenStream> items(metas.value().size());
+        for (size_t i = 0; i < items.size(); ++i) metas.value()[i].to_tokens(items[i]);
+        expect_items("parse_meta_list", input, items, ',');
     }
     return 0;
 }
