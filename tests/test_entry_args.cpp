@@ -13,6 +13,7 @@ namespace {
 
 using testing_support::describe;
 using testing_support::EntryInput;
+using tokens::TokenStream;
 
 struct ArgsCase {
     std::string_view args;
@@ -115,6 +116,27 @@ TEST(BuildConfig, ListItemsAreNeverOptions) {
         {"flavor[x]", kTest, list + "args 1:1..args 1:9"},
         {R"(name = "n", flavor { x })", kTest, list + "args 1:13..args 1:24"},
     });
+}
+
+// A declarative macro forwards `$value:literal` or `$value:expr` in an
+// invisible group; the literal inside is still the option's value.
+TEST(BuildConfig, ValueInsideAnInvisibleGroup) {
+    EntryInput input("", "async fn f() {}");
+    auto args_with = [](std::string_view literal) {
+        TokenStream args;
+        args.push_ident("flavor", tokens::Span::from_index(1));
+        args.push_punct('=', tokens::Spacing::Alone, tokens::Span::from_index(2));
+        uint32_t g = args.open_group(tokens::Delimiter::None, tokens::Span::from_index(3));
+        args.push_literal(literal, tokens::Span::from_index(4));
+        args.close_group(g);
+        return args;
+    };
+    input.args.stream = args_with("\"local\"");
+    EXPECT_EQ(describe(input, testing_support::configure(input, false, true)), "local");
+    input.args.stream = args_with("\"nope\"");
+    auto config = testing_support::configure(input, false, true);
+    ASSERT_FALSE(config);
+    EXPECT_EQ(config.error().start(), tokens::Span::from_index(4));
 }
 
 }  // namespace
