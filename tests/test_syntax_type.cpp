@@ -384,8 +384,13 @@ void scan_file(RealScan& scan, const std::string& path, const TokenStream& strea
                 if (after.pos() + 1 < after.end() && after.tree().is_punct('-') && after.next().tree().is_punct('>'))
                     scan.check(path, range, after.next().next(), {"{", ";", "where"});
             } else if (t.is_ident("struct") || t.is_ident("union")) {
-                // The field list: the first brace or parenthesis group after the name.
+                // The field list: the first brace or parenthesis group after the
+                // name. (`union` is also an ordinary name: `let union = ...`.)
                 tokens::Cursor k = c.next();
+                if (k.eof() || !k.tree().is_ident() || k.next().eof()) continue;
+                TreeRef after_name = k.next().tree();
+                if (!after_name.is_punct('<') && !after_name.is_group(Delimiter::Brace) && !after_name.is_ident("where"))
+                    continue;
                 while (!k.eof() && !k.tree().is_group(Delimiter::Brace) && !k.tree().is_punct(';')) {
                     if (k.tree().is_group(Delimiter::Parenthesis)) break;
                     k = k.next();
