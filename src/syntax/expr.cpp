@@ -269,8 +269,74 @@ Result<Need> scan_operand_step(ParseStream& in, ExprContext ctx, PathBounds& pat
     if ((text == "move" || text == "async") && at_closure(in)) return scan_closure(in);
     VK_TRY(bool block_like, scan_block_like(in, text));
     if (block_like) return Need::Continuation;
+    TreeRef g;
+    if (in.peek_punct('!', 1) && in.peek(g, 2) && g.is_group()) {
+        // A macro call named by a reserved word: code of the 2015 edition
+        // still writes `try!(...)`.
+        in.skip();
+        in.skip();
+        in.skip();
+        return Need::Continuation;
+    }
     if (!detail::is_segment_ident(text, true)) return in.error("an expression");
     return scan_path_operand(in, ctx, path);
+}
+
+// Where a cast's type must end: at a `<=` or `<<=` that follows it, which
+// compares or shifts the cast value instead of opening generic arguments
+// (`x as u64 <= max`). The search stops at the first token that no type
+// holds outside angle brackets, so it stays within the type's reach.
+std::optional<Cursor> cast_type_bound(Cursor c) {
+    int depth = 0;
+    for (; !c.eof(); c = c.next()) {
+        TreeRef t = c.tree();
+        if (t.is_literal()) continue;  // an ABI string
+        if (t.is_group()) {
+            if (depth == 0 && t.delimiter() == Delimiter::Brace) break;
+            continue;
+        }
+        if (t.is_ident()) {
+            if (depth == 0 && t.text() == "as") break;
+            continue;
+        }
+        const char ch = t.ch();
+        const bool joint = t.spacing() == Spacing::Joint;
+        Cursor next = c.next();
+        auto next_is = [&](Cursor n, char want) { return !n.eof() && n.tree().is_punct(want); };
+        if (ch == '<') {
+            if (joint && next_is(next, '=')) return c;
+            if (joint && next_is(next, '<') && next.tree().spacing() == Spacing::Joint && next_is(next.next(), '='))
+                return c;
+            ++depth;
+            continue;
+        }
+        if (ch == '-' && joint && next_is(next, '>')) {  // the arrow of `fn() -> T`
+            c = next;
+            continue;
+        }
+        if (ch == '>') {
+            if (depth == 0) break;
+            --depth;
+            continue;
+        }
+        if (depth > 0 || ch == ':' || ch == '!' || ch == '*' || ch == '&' || ch == '\'' || ch == '?') continue;
+        break;
+    }
+    return std::nullopt;
+}
+
+// The type after `as`, read up to its bound when it has one.
+Status scan_cast_type(ParseStream& in) {
+    std::optional<Cursor> bound = cast_type_bound(in.cursor());
+    if (!bound) {
+        VK_CHECK(parse_type_no_plus(in));
+        return ok();
+    }
+    ParseStream type(detail::token_range(in.cursor(), *bound), bound->tree().span(), in.context());
+    VK_CHECK(parse_type_no_plus(type));
+    in = ParseStream(Cursor(in.cursor().stream(), type.cursor().pos(), in.cursor().end()), in.end_span(),
+                     in.context());
+    return ok();
 }
 
 // Binary and assignment operators, longest first.
@@ -293,7 +359,7 @@ Result<std::optional<Need>> scan_continuation_step(ParseStream& in, ExprContext 
     }
     if (t.is_ident("as")) {
         in.skip();
-        VK_CHECK(parse_type_no_plus(in));
+        VK_CHECK(scan_cast_type(in));
         return Step(Need::Continuation);
     }
     if (!t.is_punct()) return Step();
