@@ -1,12 +1,14 @@
 #include "lib.hpp"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "entry/entry.hpp"
+#include "select/clean_pattern.hpp"
 #include "select/output_enum.hpp"
 #include "syntax/parse.hpp"
 
@@ -53,6 +55,14 @@ TokenStream test_fail() {
 
 TokenStream select_priv_declare_output_enum(wire::RawStream input) { return select::declare_output_enum(input); }
 
+Expansion select_priv_clean_pattern(wire::RawStream input) {
+    Expansion e;
+    std::optional<TokenStream> cleaned = select::clean_pattern_macro(input);
+    e.echo = !cleaned;
+    if (cleaned) e.tokens = std::move(*cleaned);
+    return e;
+}
+
 namespace {
 
 // Raised for calls the adapter should never make.
@@ -80,6 +90,7 @@ Expansion expand(MacroId id, const std::vector<wire::RawStream>& inputs) {
         case MacroId::SelectPrivDeclareOutputEnum:
             e.tokens = select_priv_declare_output_enum(input_at(inputs, 0));
             break;
+        case MacroId::SelectPrivCleanPattern: e = select_priv_clean_pattern(input_at(inputs, 0)); break;
         default:
             throw BadCall("velkor-macros: no macro with id " + std::to_string(static_cast<uint32_t>(id)));
     }

@@ -41,6 +41,8 @@ tokens::TokenStream test_rt(wire::RawStream args, wire::RawStream item);
 tokens::TokenStream main_fail();
 tokens::TokenStream test_fail();
 tokens::TokenStream select_priv_declare_output_enum(wire::RawStream input);
+// The cleaned pattern, or an echo of the input when it is not one pattern.
+Expansion select_priv_clean_pattern(wire::RawStream input);
 
 // Runs one macro over its input streams. Failures of the whole expansion
 // propagate as exceptions, which only the C entry point catches.

@@ -25,6 +25,7 @@ const TEST_RT: u32 = 3;
 const MAIN_FAIL: u32 = 4;
 const TEST_FAIL: u32 = 5;
 const SELECT_PRIV_DECLARE_OUTPUT_ENUM: u32 = 6;
+const SELECT_PRIV_CLEAN_PATTERN: u32 = 7;
 
 /// Marks an `async fn` as the entry point of a program that runs on a
 /// `velkor` runtime.
@@ -187,6 +188,13 @@ pub fn test_fail(args: TokenStream, item: TokenStream) -> TokenStream {
 #[proc_macro]
 pub fn select_priv_declare_output_enum(input: TokenStream) -> TokenStream {
     expand(SELECT_PRIV_DECLARE_OUTPUT_ENUM, [input])
+}
+
+/// Implementation detail of the `select!` macro. This macro is **not** intended
+/// to be used as part of the public API and is permitted to change.
+#[proc_macro]
+pub fn select_priv_clean_pattern(input: TokenStream) -> TokenStream {
+    expand(SELECT_PRIV_CLEAN_PATTERN, [input])
 }
 
 // ---------------------------------------------------------------- the C side

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "invisible_groups.hpp"
 #include "real_rust.hpp"
 #include "rust_text.hpp"
 #include "syntax/ast.hpp"
@@ -13,6 +14,7 @@ using syntax::Pat;
 using syntax::PatKind;
 using syntax::Result;
 using testing_support::rust;
+using testing_support::with_invisible_groups;
 using tokens::Cursor;
 using tokens::Delimiter;
 using tokens::Spacing;
@@ -32,37 +34,6 @@ Result<Pat> parse_multi(const TokenStream& s) {
 TokenStream printed(const Pat& p) {
     TokenStream out;
     p.to_tokens(out);
-    return out;
-}
-
-// `$[ ... ]` in the text stands for an invisible-delimiter group (what a
-// declarative macro's `$p:pat` becomes), spanned like the bracket group.
-void mark_invisible(Cursor c, TokenStream& out) {
-    while (!c.eof()) {
-        tokens::TreeRef t = c.tree();
-        Cursor next = c.next();
-        if (t.is_punct('$') && !next.eof() && next.tree().is_group(Delimiter::Bracket)) {
-            uint32_t h = out.open_group(Delimiter::None, next.tree().span());
-            mark_invisible(next.inside(), out);
-            out.close_group(h);
-            c = next.next();
-            continue;
-        }
-        if (t.is_group()) {
-            uint32_t h = out.open_group(t.delimiter(), t.span());
-            mark_invisible(c.inside(), out);
-            out.close_group(h);
-        } else {
-            out.push_tree(t);
-        }
-        c = next;
-    }
-}
-
-TokenStream with_invisible(std::string_view text) {
-    auto src = rust(text);
-    TokenStream out;
-    mark_invisible(src.stream.cursor(), out);
     return out;
 }
 
@@ -298,9 +269,9 @@ TEST(PatParse, InvisibleGroupsAreReadThroughAndReformed) {
         {"S { f: $[_], .. }", PatKind::Struct},
         {"x @ $[Some(_)]", PatKind::Ident},
     };
-    for (const KindCase& c : cases) expect_round_trip(with_invisible(c.text), c.kind, c.text);
+    for (const KindCase& c : cases) expect_round_trip(with_invisible_groups(c.text), c.kind, c.text);
 
-    auto src = with_invisible("$[$[x]]");
+    auto src = with_invisible_groups("$[$[x]]");
     auto p = parse_single(src);
     ASSERT_TRUE(p);
     ASSERT_EQ(p.value().invisible_groups.size(), 2u);
@@ -309,7 +280,7 @@ TEST(PatParse, InvisibleGroupsAreReadThroughAndReformed) {
     EXPECT_EQ(p.value().invisible_groups[1].span, src.cursor().inside().tree().span());
 
     for (const char* text : {"$[]", "$[x y]", "$[x] y", "$[a]..=$[b c]", "$[(a)]..=1"}) {
-        EXPECT_FALSE(parse_single(with_invisible(text))) << text;
+        EXPECT_FALSE(parse_single(with_invisible_groups(text))) << text;
     }
 }
 
