@@ -32,6 +32,10 @@ fn main() {
             } else if before {
                 writeln!(out, "C {:X}", cp).unwrap();
             }
+        } else {
+            // The probes cannot ask about the sigmas themselves: both are
+            // cased letters.
+            writeln!(out, "C {:X}", cp).unwrap();
         }
         if c.escape_debug().to_string().starts_with("\\u") {
             writeln!(out, "E {:X}", cp).unwrap();
