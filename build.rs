@@ -125,31 +125,20 @@ fn compile_all(cxx: &Compiler, flags: &[String], src: &Path, sources: &[PathBuf]
         .unwrap_or(1)
         .clamp(1, sources.len());
 
+    // Largest sources first: the longest compiles start at once instead of
+    // trailing the others when there are more units than jobs.
+    let mut order: Vec<usize> = (0..sources.len()).collect();
+    order.sort_by_key(|&i| std::cmp::Reverse(fs::metadata(&sources[i]).map(|m| m.len()).unwrap_or(0)));
+
     let next = AtomicUsize::new(0);
     let failures: Mutex<Vec<(PathBuf, String)>> = Mutex::new(Vec::new());
     thread::scope(|scope| {
         for _ in 0..jobs {
-            scope.spawn(|| loop {
-                let i = next.fetch_add(1, Ordering::Relaxed);
-                if i >= sources.len() {
-                    break;
-                }
-                let result = Command::new(&cxx.program)
-                    .args(flags)
-                    .arg("-c")
-                    .arg(&sources[i])
-                    .arg("-o")
-                    .arg(&objects[i])
-                    .output();
-                let failure = match result {
-                    Ok(Output { status, stderr, .. }) if !status.success() => {
-                        Some(String::from_utf8_lossy(&stderr).into_owned())
+            scope.spawn(|| {
+                while let Some(&i) = order.get(next.fetch_add(1, Ordering::Relaxed)) {
+                    if let Some(message) = compile_one(cxx, flags, &sources[i], &objects[i]) {
+                        failures.lock().unwrap_or_else(|p| p.into_inner()).push((sources[i].clone(), message));
                     }
-                    Ok(_) => None,
-                    Err(e) => Some(format!("cannot run `{}`: {e}", cxx.program)),
-                };
-                if let Some(message) = failure {
-                    failures.lock().unwrap_or_else(|p| p.into_inner()).push((sources[i].clone(), message));
                 }
             });
         }
@@ -167,4 +156,14 @@ fn compile_all(cxx: &Compiler, flags: &[String], src: &Path, sources: &[PathBuf]
         panic!("velkor-macros: the C++ compiler `{}` failed on {}", cxx.program, names.join(", "));
     }
     objects
+}
+
+/// Compiles one unit; the compiler's diagnostics when it fails.
+fn compile_one(cxx: &Compiler, flags: &[String], source: &Path, object: &Path) -> Option<String> {
+    let result = Command::new(&cxx.program).args(flags).arg("-c").arg(source).arg("-o").arg(object).output();
+    match result {
+        Ok(Output { status, stderr, .. }) if !status.success() => Some(String::from_utf8_lossy(&stderr).into_owned()),
+        Ok(_) => None,
+        Err(e) => Some(format!("cannot run `{}`: {e}", cxx.program)),
+    }
 }
