@@ -18,6 +18,9 @@ bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(char32_t c) { return is_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 bool is_id_start(char32_t c) { return c == '_' || is_xid_start(c); }
 bool is_id_continue(char32_t c) { return is_xid_continue(c); }
+inline bool is_ascii_ident(unsigned char b) {
+    return static_cast<unsigned char>((b | 0x20) - 'a') < 26 || static_cast<unsigned char>(b - '0') < 10 || b == '_';
+}
 
 // Pattern_White_Space, the compiler's whitespace.
 bool is_whitespace(char32_t c) {
@@ -206,7 +209,7 @@ private:
         while (i < text_.size()) {
             auto b = static_cast<unsigned char>(text_[i]);
             if (b < 0x80) {
-                if (!is_xid_continue(b)) break;
+                if (!is_ascii_ident(b)) break;
                 ++i;
                 continue;
             }
@@ -981,10 +984,12 @@ LexResult lex(std::string_view text, const LexOptions& options) {
     if (text.find("\r\n") == std::string_view::npos) return Lexer(text, options).run();
     std::string normalized;
     normalized.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        normalized += text[i];
+    size_t from = 0;
+    for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2)) {
+        normalized.append(text.substr(from, at - from));
+        from = at + 1;  // keep the `\n`
     }
+    normalized.append(text.substr(from));
     return Lexer(normalized, options).run();
 }
 
