@@ -66,92 +66,83 @@ bool parse_const_arg(ParseStream& in) {
     return false;
 }
 
-Result<GenericArgument> parse_generic_argument(ParseStream& in) {
+// Parsers below fill nodes in place (`items.emplace_back()`, then parse into
+// it) rather than returning them: each nesting level of a type then costs
+// the stack one small frame per function, not copies of whole nodes.
+
+Status parse_generic_argument(ParseStream& in, GenericArgument& arg) {
     Cursor start = in.cursor();
-    GenericArgument arg;
-    auto finish = [&]() {
+    auto finish = [&](GenericArgumentKind kind) {
+        arg.kind = kind;
         arg.tokens.append(token_range(start, in.cursor()));
-        return std::move(arg);
+        return ok();
     };
     if (in.peek_lifetime()) {
         ParseStream look = in;
         look.lifetime();
         if (look.eof() || look.peek_punct(',') || look.peek_punct('>')) {
             in = look;
-            arg.kind = GenericArgumentKind::Lifetime;
-            return finish();
+            return finish(GenericArgumentKind::Lifetime);
         }
     }
-    if (parse_const_arg(in)) {
-        arg.kind = GenericArgumentKind::Const;
-        return finish();
-    }
+    if (parse_const_arg(in)) return finish(GenericArgumentKind::Const);
     // The type is parsed once; a binding's name is a type's prefix, so that
     // a binding is told apart only by the `=` or `:` that follows it.
     ParseStream look = in;
-    auto ty = parse_type(look);
+    arg.ty.emplace_back();
+    Status ty = detail::parse_type_into(look, true, arg.ty.back());
     if (!ty) {
         // An expression forwarded by a declarative macro arrives in an
         // invisible group; when it holds no type it is a const argument.
         if (!in.peek_group(Delimiter::None)) return std::move(ty).error();
+        arg.ty.clear();
         in.skip();
-        arg.kind = GenericArgumentKind::Const;
-        return finish();
+        return finish(GenericArgumentKind::Const);
     }
     in = look;
-    const PathSegment* name = binding_name(ty.value());
+    const PathSegment* name = binding_name(arg.ty.back());
     bool eq = in.peek_punct('=') && !in.peek_op("==");
     bool colon = in.peek_punct(':') && !in.peek_op("::");
-    if (name == nullptr || (!eq && !colon)) {
-        arg.kind = GenericArgumentKind::Type;
-        arg.ty.push_back(std::move(ty).value());
-        return finish();
-    }
+    if (name == nullptr || (!eq && !colon)) return finish(GenericArgumentKind::Type);
     arg.ident = name->ident;
+    arg.ty.clear();
     if (in.punct(':')) {
-        arg.kind = GenericArgumentKind::Constraint;
         // `Name:` with no bounds is allowed.
         if (!in.eof() && !in.peek_punct(',') && !in.peek_punct('>')) VK_CHECK(parse_type_param_bounds(in));
-        return finish();
+        return finish(GenericArgumentKind::Constraint);
     }
     in.punct('=');
-    if (parse_const_arg(in)) {
-        arg.kind = GenericArgumentKind::AssocConst;
-        return finish();
-    }
-    VK_TRY(Type value, parse_type(in));
-    arg.kind = GenericArgumentKind::AssocType;
-    arg.ty.push_back(std::move(value));
-    return finish();
+    if (parse_const_arg(in)) return finish(GenericArgumentKind::AssocConst);
+    arg.ty.emplace_back();
+    VK_CHECK(detail::parse_type_into(in, true, arg.ty.back()));
+    return finish(GenericArgumentKind::AssocType);
 }
 
-Result<AngleBracketedArgs> parse_angle_args(ParseStream& in, std::optional<Op> colon2) {
+Status parse_angle_args(ParseStream& in, std::optional<Op> colon2, AngleBracketedArgs& a) {
     DepthGuard guard(in);
     if (!guard) return in.error_too_deep();
-    AngleBracketedArgs a;
     a.colon2 = std::move(colon2);
     a.lt = *in.punct('<');
     while (!in.peek_punct('>')) {
-        VK_TRY(GenericArgument arg, parse_generic_argument(in));
-        a.args.items.push_back(std::move(arg));
+        a.args.items.emplace_back();
+        VK_CHECK(parse_generic_argument(in, a.args.items.back()));
         if (in.peek_punct('>')) break;
         auto comma = in.punct(',');
         if (!comma) return in.error("`,` or `>`");
         a.args.seps.push_back(*comma);
     }
     a.gt = *in.punct('>');
-    return a;
+    return ok();
 }
 
 // `(A, B) -> R` after a segment; `in` is at the group.
-Result<ParenthesizedArgs> parse_paren_args(ParseStream& in, std::optional<Op> colon2) {
-    ParenthesizedArgs p;
+Status parse_paren_args(ParseStream& in, std::optional<Op> colon2, ParenthesizedArgs& p) {
     p.colon2 = std::move(colon2);
     auto [paren, inner] = *in.group(Delimiter::Parenthesis);
     p.paren = paren;
     while (!inner.eof()) {
-        VK_TRY(Type ty, parse_type(inner));
-        p.inputs.items.push_back(std::move(ty));
+        p.inputs.items.emplace_back();
+        VK_CHECK(detail::parse_type_into(inner, true, p.inputs.items.back()));
         if (inner.eof()) break;
         auto comma = inner.punct(',');
         if (!comma) return inner.error("`,`");
@@ -159,40 +150,40 @@ Result<ParenthesizedArgs> parse_paren_args(ParseStream& in, std::optional<Op> co
     }
     if (in.peek_op("->")) {
         p.arrow = in.op("->");
-        VK_TRY(Type ret, parse_type_no_plus(in));
-        p.output.push_back(std::move(ret));
+        p.output.emplace_back();
+        VK_CHECK(detail::parse_type_into(in, false, p.output.back()));
     }
-    return p;
+    return ok();
 }
 
-Result<PathSegment> parse_segment(ParseStream& in, Style style) {
+Status parse_segment(ParseStream& in, Style style, PathSegment& seg) {
     TreeRef t;
     if (!in.peek(t) || !t.is_ident() || !detail::is_segment_ident(t.text(), style != Style::Mod))
         return in.error("identifier");
-    PathSegment seg;
     seg.ident = *in.ident();
-    if (style == Style::Mod) return seg;
+    if (style == Style::Mod) return ok();
     std::optional<Op> colon2;
     bool turbofish = in.peek_op("::") && in.peek_punct('<', 2);
     bool paren_turbofish = style == Style::Type && in.peek_op("::") && in.peek_group(Delimiter::Parenthesis, 2);
     if (turbofish || paren_turbofish) colon2 = in.op("::");
     if (turbofish || (style == Style::Type && in.peek_punct('<'))) {
-        VK_TRY(AngleBracketedArgs args, parse_angle_args(in, std::move(colon2)));
         seg.args_kind = PathArgsKind::AngleBracketed;
-        seg.angle.push_back(std::move(args));
-    } else if (paren_turbofish || (style == Style::Type && in.peek_group(Delimiter::Parenthesis))) {
-        VK_TRY(ParenthesizedArgs args, parse_paren_args(in, std::move(colon2)));
-        seg.args_kind = PathArgsKind::Parenthesized;
-        seg.paren.push_back(std::move(args));
+        seg.angle.emplace_back();
+        return parse_angle_args(in, std::move(colon2), seg.angle.back());
     }
-    return seg;
+    if (paren_turbofish || (style == Style::Type && in.peek_group(Delimiter::Parenthesis))) {
+        seg.args_kind = PathArgsKind::Parenthesized;
+        seg.paren.emplace_back();
+        return parse_paren_args(in, std::move(colon2), seg.paren.back());
+    }
+    return ok();
 }
 
 // One segment, then `:: segment` as long as they come.
 Status parse_segments(ParseStream& in, Style style, Path& path) {
     for (;;) {
-        VK_TRY(PathSegment seg, parse_segment(in, style));
-        path.segments.push_back(std::move(seg));
+        path.segments.emplace_back();
+        VK_CHECK(parse_segment(in, style, path.segments.back()));
         if (!in.peek_op("::")) return ok();
         path.separators.push_back(*in.op("::"));
     }
@@ -205,20 +196,18 @@ Result<Path> parse_path_styled(ParseStream& in, Style style) {
     return path;
 }
 
-Result<std::pair<std::optional<QSelf>, Path>> parse_qpath(ParseStream& in, Style style) {
+Status parse_qpath(ParseStream& in, Style style, std::optional<QSelf>& qself, Path& path) {
     if (!in.peek_punct('<')) {
-        VK_TRY(Path path, parse_path_styled(in, style));
-        return std::make_pair(std::optional<QSelf>(), std::move(path));
+        if (in.peek_op("::")) path.leading_colon = in.op("::");
+        return parse_segments(in, style, path);
     }
-    QSelf q;
+    QSelf& q = qself.emplace();
     q.lt = *in.punct('<');
-    VK_TRY(Type self_ty, parse_type(in));
-    q.ty = Box<Type>(std::move(self_ty));
-    Path path;
+    VK_CHECK(detail::parse_type_into(in, true, *q.ty));
     if (auto as_token = in.keyword("as")) {
         q.as_token = std::move(as_token);
-        VK_TRY(Path trait_path, parse_path_styled(in, Style::Type));
-        path = std::move(trait_path);
+        if (in.peek_op("::")) path.leading_colon = in.op("::");
+        VK_CHECK(parse_segments(in, Style::Type, path));
         q.position = path.segments.size();
     }
     auto gt = in.punct('>');
@@ -230,8 +219,7 @@ Result<std::pair<std::optional<QSelf>, Path>> parse_qpath(ParseStream& in, Style
         path.leading_colon = std::move(colon2);
     else
         path.separators.push_back(std::move(*colon2));
-    VK_CHECK(parse_segments(in, style, path));
-    return std::make_pair(std::optional<QSelf>(std::move(q)), std::move(path));
+    return parse_segments(in, style, path);
 }
 
 void segment_to_tokens(TokenStream& out, const PathSegment& seg) {
@@ -308,13 +296,20 @@ Result<Path> parse_path(ParseStream& in) { return parse_path_styled(in, Style::T
 Result<Path> parse_mod_style_path(ParseStream& in) { return parse_path_styled(in, Style::Mod); }
 
 Result<std::pair<std::optional<QSelf>, Path>> parse_qpath_expr_style(ParseStream& in) {
-    return parse_qpath(in, Style::Expr);
+    std::pair<std::optional<QSelf>, Path> q;
+    VK_CHECK(parse_qpath(in, Style::Expr, q.first, q.second));
+    return q;
 }
 
 namespace detail {
 
-Result<std::pair<std::optional<QSelf>, Path>> parse_qpath_type_style(ParseStream& in) {
-    return parse_qpath(in, Style::Type);
+Status parse_path_into(ParseStream& in, Path& path) {
+    if (in.peek_op("::")) path.leading_colon = in.op("::");
+    return parse_segments(in, Style::Type, path);
+}
+
+Status parse_qpath_type_style(ParseStream& in, std::optional<QSelf>& qself, Path& path) {
+    return parse_qpath(in, Style::Type, qself, path);
 }
 
 }  // namespace detail

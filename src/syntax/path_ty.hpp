@@ -23,8 +23,15 @@ bool is_segment_ident(std::string_view text, bool allow_self_type);
 inline Cursor token_range(Cursor start, Cursor end) { return Cursor(start.stream(), start.pos(), end.pos()); }
 
 // A path in type position with an optional qualified self: `a::B<C>`,
-// `<T as Trait>::X`, `<T>::X`.
-Result<std::pair<std::optional<QSelf>, Path>> parse_qpath_type_style(ParseStream& in);
+// `<T as Trait>::X`, `<T>::X`; filled into empty nodes.
+Status parse_qpath_type_style(ParseStream& in, std::optional<QSelf>& qself, Path& path);
+
+// parse_path into an empty node.
+Status parse_path_into(ParseStream& in, Path& path);
+
+// parse_type / parse_type_no_plus into an empty node, which keeps the stack
+// cost of a nesting level small.
+Status parse_type_into(ParseStream& in, bool allow_plus, Type& ty);
 
 // `for<'a, 'b: 'a>` in front of a bound or a fn pointer type, consumed.
 Status skip_for_lifetimes(ParseStream& in);

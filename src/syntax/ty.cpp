@@ -9,6 +9,10 @@ namespace {
 
 using detail::token_range;
 
+// The type forms' parsers are kept out of line ([[gnu::noinline]]) so that
+// the frame of parse_type_body, which every nesting level passes through,
+// stays small: deep types then cost the stack little.
+
 // Whether the next tokens can begin a bound (what may follow a `+`).
 bool peek_bound_start(const ParseStream& in) {
     TreeRef t;
@@ -32,9 +36,7 @@ Status parse_trait_bound_body(ParseStream& in, TypeParamBound& bound) {
     }
     in.keyword("async");
     in.punct('?');
-    VK_TRY(Path path, parse_path(in));
-    bound.trait_path = std::move(path);
-    return ok();
+    return detail::parse_path_into(in, bound.trait_path.emplace());
 }
 
 // `use<'a, T, Self>`: the parameters an opaque type captures.
@@ -57,12 +59,11 @@ Status parse_use_bound(ParseStream& in) {
     return ok();
 }
 
-Result<TypeParamBound> parse_bound(ParseStream& in) {
+Status parse_bound(ParseStream& in, TypeParamBound& bound) {
     DepthGuard guard(in);
     if (!guard) return in.error_too_deep();
     if (!peek_bound_start(in)) return in.error("trait bound");
     Cursor start = in.cursor();
-    TypeParamBound bound;
     if (in.peek_lifetime()) {
         in.lifetime();
         bound.is_lifetime = true;
@@ -76,27 +77,25 @@ Result<TypeParamBound> parse_bound(ParseStream& in) {
         VK_CHECK(parse_trait_bound_body(in, bound));
     }
     bound.tokens.append(token_range(start, in.cursor()));
-    return bound;
+    return ok();
 }
 
 // `+ Bound` as long as they come; a trailing `+` is allowed.
 Status parse_more_bounds(ParseStream& in, std::vector<TypeParamBound>& bounds) {
     while (in.punct('+')) {
         if (!peek_bound_start(in)) break;
-        VK_TRY(TypeParamBound bound, parse_bound(in));
-        bounds.push_back(std::move(bound));
+        bounds.emplace_back();
+        VK_CHECK(parse_bound(in, bounds.back()));
     }
     return ok();
 }
 
 Status parse_bounds_into(ParseStream& in, bool allow_plus, std::vector<TypeParamBound>& bounds) {
-    VK_TRY(TypeParamBound first, parse_bound(in));
-    bounds.push_back(std::move(first));
+    bounds.emplace_back();
+    VK_CHECK(parse_bound(in, bounds.back()));
     if (allow_plus) VK_CHECK(parse_more_bounds(in, bounds));
     return ok();
 }
-
-Result<Type> parse_type_impl(ParseStream& in, bool allow_plus);
 
 // `#[...]` attributes in front of a fn pointer parameter: kept as tokens only.
 void skip_outer_attributes(ParseStream& in) {
@@ -106,8 +105,9 @@ void skip_outer_attributes(ParseStream& in) {
     }
 }
 
-// The parameter list of a fn pointer type: `(A, b: B, _: C, ...)`.
-Status parse_bare_fn_params(ParseStream& in) {
+// The parameter list of a fn pointer type: `(A, b: B, _: C, ...)`. The
+// types are checked, not kept: `scratch` takes each in turn.
+Status parse_bare_fn_params(ParseStream& in, Type& scratch) {
     while (!in.eof()) {
         skip_outer_attributes(in);
         TreeRef t;
@@ -126,7 +126,8 @@ Status parse_bare_fn_params(ParseStream& in) {
             if (!in.eof()) return in.error_here("unexpected token");
             return ok();
         }
-        VK_CHECK(parse_type_impl(in, true));
+        scratch = Type();
+        VK_CHECK(detail::parse_type_into(in, true, scratch));
         if (in.eof()) break;
         if (!in.punct(',')) return in.error("`,`");
     }
@@ -134,7 +135,7 @@ Status parse_bare_fn_params(ParseStream& in) {
 }
 
 // `for<'a> unsafe extern "C" fn(A) -> R`.
-Status parse_bare_fn(ParseStream& in) {
+[[gnu::noinline]] Status parse_bare_fn(ParseStream& in) {
     if (in.peek_ident("for")) VK_CHECK(detail::skip_for_lifetimes(in));
     in.keyword("unsafe");
     if (in.keyword("extern")) {
@@ -144,17 +145,24 @@ Status parse_bare_fn(ParseStream& in) {
     if (!in.keyword("fn")) return in.error("`fn`");
     auto group = in.group(Delimiter::Parenthesis);
     if (!group) return in.error("`(`");
-    VK_CHECK(parse_bare_fn_params(group->second));
-    if (in.op("->")) VK_CHECK(parse_type_impl(in, false));
+    // On the heap: fn pointer types nest (`fn() -> fn()`), and the stack
+    // should hold little per level.
+    Box<Type> scratch;
+    VK_CHECK(parse_bare_fn_params(group->second, *scratch));
+    if (in.op("->")) {
+        *scratch = Type();
+        VK_CHECK(detail::parse_type_into(in, false, *scratch));
+    }
     return ok();
 }
 
 // A path type, a macro invocation, or (followed by `+`) a trait object
 // without `dyn` whose first bound is that path.
-Status parse_path_type(ParseStream& in, bool allow_plus, Type& ty) {
+[[gnu::noinline]] Status parse_path_type(ParseStream& in, bool allow_plus, Type& ty) {
     Cursor start = in.cursor();
-    VK_TRY(auto qpath, detail::parse_qpath_type_style(in));
-    auto& [qself, path] = qpath;
+    std::optional<QSelf>& qself = ty.qself;
+    Path& path = ty.path.emplace();
+    VK_CHECK(detail::parse_qpath_type_style(in, qself, path));
     bool plain = !qself;
     for (const PathSegment& seg : path.segments) plain = plain && seg.args_kind == PathArgsKind::None;
     if (plain && in.peek_punct('!') && !in.peek_op("!=")) {
@@ -163,6 +171,7 @@ Status parse_path_type(ParseStream& in, bool allow_plus, Type& ty) {
             in.skip();
             in.skip();
             ty.kind = TypeKind::Macro;
+            ty.path.reset();
             return ok();
         }
     }
@@ -170,24 +179,25 @@ Status parse_path_type(ParseStream& in, bool allow_plus, Type& ty) {
         TypeParamBound first;
         first.tokens.append(token_range(start, in.cursor()));
         first.trait_path = std::move(path);
+        ty.path.reset();
         ty.bounds.push_back(std::move(first));
         ty.kind = TypeKind::TraitObject;
         return parse_more_bounds(in, ty.bounds);
     }
     ty.kind = TypeKind::Path;
-    ty.qself = std::move(qself);
-    ty.path = std::move(path);
     return ok();
 }
 
 // `()`, `(T)`, `(T,)`, `(A, B)`; `(Trait) + B` is a trait object.
-Status parse_paren_type(ParseStream& in, bool allow_plus, Type& ty) {
+[[gnu::noinline]] Status parse_paren_type(ParseStream& in, bool allow_plus, Type& ty) {
     Cursor start = in.cursor();
     auto [paren, inner] = *in.group(Delimiter::Parenthesis);
     ty.kind = TypeKind::Tuple;
     if (inner.eof()) return ok();
-    VK_TRY(Type first, parse_type_impl(inner, true));
+    ty.elems.emplace_back();
+    VK_CHECK(detail::parse_type_into(inner, true, ty.elems.back()));
     if (inner.eof()) {
+        Type& first = ty.elems.back();
         // A parenthesised trait bound may open a sum of bounds.
         std::optional<Path>* trait_path = nullptr;
         if (first.kind == TypeKind::Path && !first.qself) {
@@ -200,19 +210,18 @@ Status parse_paren_type(ParseStream& in, bool allow_plus, Type& ty) {
             TypeParamBound bound;
             bound.tokens.append(token_range(start, in.cursor()));
             bound.trait_path = std::move(*trait_path);
+            ty.elems.clear();
             ty.bounds.push_back(std::move(bound));
             ty.kind = TypeKind::TraitObject;
             return parse_more_bounds(in, ty.bounds);
         }
         ty.kind = TypeKind::Paren;
-        ty.elems.push_back(std::move(first));
         return ok();
     }
-    ty.elems.push_back(std::move(first));
     if (!inner.punct(',')) return inner.error("`,`");
     while (!inner.eof()) {
-        VK_TRY(Type elem, parse_type_impl(inner, true));
-        ty.elems.push_back(std::move(elem));
+        ty.elems.emplace_back();
+        VK_CHECK(detail::parse_type_into(inner, true, ty.elems.back()));
         if (inner.eof()) break;
         if (!inner.punct(',')) return inner.error("`,`");
     }
@@ -220,10 +229,10 @@ Status parse_paren_type(ParseStream& in, bool allow_plus, Type& ty) {
 }
 
 // `[T]` or `[T; N]`, N being any expression: the rest of the brackets.
-Status parse_bracket_type(ParseStream& in, Type& ty) {
+[[gnu::noinline]] Status parse_bracket_type(ParseStream& in, Type& ty) {
     auto [bracket, inner] = *in.group(Delimiter::Bracket);
-    VK_TRY(Type elem, parse_type_impl(inner, true));
-    ty.elems.push_back(std::move(elem));
+    ty.elems.emplace_back();
+    VK_CHECK(detail::parse_type_into(inner, true, ty.elems.back()));
     if (inner.eof()) {
         ty.kind = TypeKind::Slice;
         return ok();
@@ -242,10 +251,10 @@ Status parse_type_body(ParseStream& in, bool allow_plus, Type& ty) {
             case Delimiter::None: {
                 // A type forwarded by a declarative macro (`$t:ty`).
                 auto [group, inner] = *in.group(Delimiter::None);
-                VK_TRY(Type elem, parse_type_impl(inner, true));
-                if (!inner.eof()) return inner.error_here("unexpected token");
                 ty.kind = TypeKind::Group;
-                ty.elems.push_back(std::move(elem));
+                ty.elems.emplace_back();
+                VK_CHECK(detail::parse_type_into(inner, true, ty.elems.back()));
+                if (!inner.eof()) return inner.error_here("unexpected token");
                 return ok();
             }
             case Delimiter::Parenthesis: return parse_paren_type(in, allow_plus, ty);
@@ -262,20 +271,18 @@ Status parse_type_body(ParseStream& in, bool allow_plus, Type& ty) {
             case '*': {
                 in.skip();
                 if (!in.keyword("const") && !in.keyword("mut")) return in.error("`const` or `mut`");
-                VK_TRY(Type elem, parse_type_impl(in, false));
                 ty.kind = TypeKind::Ptr;
-                ty.elems.push_back(std::move(elem));
-                return ok();
+                ty.elems.emplace_back();
+                return detail::parse_type_into(in, false, ty.elems.back());
             }
             case '&': {
                 // One `&` per reference: `&&T` is two of them.
                 in.skip();
                 in.lifetime();
                 in.keyword("mut");
-                VK_TRY(Type elem, parse_type_impl(in, false));
                 ty.kind = TypeKind::Reference;
-                ty.elems.push_back(std::move(elem));
-                return ok();
+                ty.elems.emplace_back();
+                return detail::parse_type_into(in, false, ty.elems.back());
             }
             case '<': return parse_path_type(in, allow_plus, ty);
             case ':':
@@ -326,19 +333,18 @@ Status parse_type_body(ParseStream& in, bool allow_plus, Type& ty) {
     return in.error("type");
 }
 
-Result<Type> parse_type_impl(ParseStream& in, bool allow_plus) {
-    DepthGuard guard(in);
-    if (!guard) return in.error_too_deep();
-    Cursor start = in.cursor();
-    Type ty;
-    VK_CHECK(parse_type_body(in, allow_plus, ty));
-    ty.tokens.append(token_range(start, in.cursor()));
-    return ty;
-}
-
 }  // namespace
 
 namespace detail {
+
+Status parse_type_into(ParseStream& in, bool allow_plus, Type& ty) {
+    DepthGuard guard(in);
+    if (!guard) return in.error_too_deep();
+    Cursor start = in.cursor();
+    VK_CHECK(parse_type_body(in, allow_plus, ty));
+    ty.tokens.append(token_range(start, in.cursor()));
+    return ok();
+}
 
 Status skip_for_lifetimes(ParseStream& in) {
     in.skip();
@@ -367,8 +373,16 @@ Result<std::vector<TypeParamBound>> parse_type_param_bounds(ParseStream& in, boo
     return bounds;
 }
 
-Result<Type> parse_type(ParseStream& in) { return parse_type_impl(in, true); }
+Result<Type> parse_type(ParseStream& in) {
+    Type ty;
+    VK_CHECK(detail::parse_type_into(in, true, ty));
+    return ty;
+}
 
-Result<Type> parse_type_no_plus(ParseStream& in) { return parse_type_impl(in, false); }
+Result<Type> parse_type_no_plus(ParseStream& in) {
+    Type ty;
+    VK_CHECK(detail::parse_type_into(in, false, ty));
+    return ty;
+}
 
 }  // namespace syntax
