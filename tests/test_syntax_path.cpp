@@ -24,6 +24,25 @@ TokenStream printed(const Path& path) {
     return out;
 }
 
+struct Refused {
+    const char* text;
+    const char* message;
+    const char* at;  // where the error starts
+};
+
+// Each text, parsed whole with `parse`, fails with its message at its place.
+template <class Parse>
+void expect_refused(Parse parse, std::initializer_list<Refused> cases) {
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto src = rust(c.text);
+        auto result = parse_all(src.stream, parse);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message(), c.message);
+        EXPECT_EQ(src.start(result.error().start()), c.at);
+    }
+}
+
 struct PathCase {
     const char* text;
     const char* structure;
@@ -98,12 +117,7 @@ TEST(SyntaxPath, ModuleStylePathsTakeNoArguments) {
         EXPECT_EQ(describe_path(path.value()), c.structure);
         EXPECT_TRUE(same_tokens(src.stream.cursor(), printed(path.value()).cursor()));
     }
-    struct Refused {
-        const char* text;
-        const char* message;
-        const char* at;
-    };
-    const Refused refused[] = {
+    expect_refused(parse_mod_style_path, {
         {"", "unexpected end of input, expected identifier", "call_site"},
         {"::", "unexpected end of input, expected identifier", "call_site"},
         {"a::", "unexpected end of input, expected identifier", "call_site"},
@@ -116,15 +130,7 @@ TEST(SyntaxPath, ModuleStylePathsTakeNoArguments) {
         {"a::impl", "expected identifier", "1:4"},
         {"_", "expected identifier", "1:1"},
         {"\"a\"", "expected identifier", "1:1"},
-    };
-    for (const Refused& c : refused) {
-        SCOPED_TRACE(c.text);
-        auto src = rust(c.text);
-        auto path = parse_all(src.stream, parse_mod_style_path);
-        ASSERT_FALSE(path);
-        EXPECT_EQ(path.error().message(), c.message);
-        EXPECT_EQ(src.start(path.error().start()), c.at);
-    }
+    });
 }
 
 TEST(SyntaxPath, DollarCrateIsASegment) {
@@ -198,12 +204,7 @@ TEST(SyntaxPath, ExpressionStylePathsWithQualifiedSelf) {
         qpath_to_tokens(out, qself, path);
         EXPECT_TRUE(same_tokens(src.stream.cursor(), out.cursor())) << out.to_string();
     }
-    struct Refused {
-        const char* text;
-        const char* message;
-        const char* at;
-    };
-    const Refused refused[] = {
+    expect_refused(parse_qpath_expr_style, {
         {"a<T>", "unexpected token", "1:2"},  // arguments only after `::`
         {"a::b(c)", "unexpected token", "1:5"},
         {"<T as Tr>", "unexpected end of input, expected `::`", "call_site"},
@@ -211,15 +212,7 @@ TEST(SyntaxPath, ExpressionStylePathsWithQualifiedSelf) {
         {"<T>::", "unexpected end of input, expected identifier", "call_site"},
         {"<>::a", "expected type", "1:2"},
         {"a::<T", "unexpected end of input, expected `,` or `>`", "call_site"},
-    };
-    for (const Refused& c : refused) {
-        SCOPED_TRACE(c.text);
-        auto src = rust(c.text);
-        auto q = parse_all(src.stream, parse_qpath_expr_style);
-        ASSERT_FALSE(q);
-        EXPECT_EQ(q.error().message(), c.message);
-        EXPECT_EQ(src.start(q.error().start()), c.at);
-    }
+    });
 }
 
 TEST(SyntaxPath, LongAndDeepPaths) {

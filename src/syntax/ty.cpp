@@ -156,6 +156,16 @@ Status parse_bare_fn_params(ParseStream& in, Type& scratch) {
     return ok();
 }
 
+// A trait object without `dyn` whose first bound, `path` as written from
+// `start` on, is already parsed: `+` and the other bounds follow.
+Status parse_bare_trait_object(ParseStream& in, Cursor start, Path path, Type& ty) {
+    TypeParamBound& first = ty.bounds.emplace_back();
+    first.tokens.append(token_range(start, in.cursor()));
+    first.trait_path = std::move(path);
+    ty.kind = TypeKind::TraitObject;
+    return parse_more_bounds(in, ty.bounds);
+}
+
 // A path type, a macro invocation, or (followed by `+`) a trait object
 // without `dyn` whose first bound is that path.
 [[gnu::noinline]] Status parse_path_type(ParseStream& in, bool allow_plus, Type& ty) {
@@ -176,13 +186,9 @@ Status parse_bare_fn_params(ParseStream& in, Type& scratch) {
         }
     }
     if (!qself && allow_plus && in.peek_punct('+')) {
-        TypeParamBound first;
-        first.tokens.append(token_range(start, in.cursor()));
-        first.trait_path = std::move(path);
+        Path first = std::move(path);
         ty.path.reset();
-        ty.bounds.push_back(std::move(first));
-        ty.kind = TypeKind::TraitObject;
-        return parse_more_bounds(in, ty.bounds);
+        return parse_bare_trait_object(in, start, std::move(first), ty);
     }
     ty.kind = TypeKind::Path;
     return ok();
@@ -207,13 +213,9 @@ Status parse_bare_fn_params(ParseStream& in, Type& scratch) {
             trait_path = &first.bounds[0].trait_path;  // `(?Sized)`, `(for<'a> Tr<'a>)`
         }
         if (allow_plus && in.peek_punct('+') && trait_path != nullptr) {
-            TypeParamBound bound;
-            bound.tokens.append(token_range(start, in.cursor()));
-            bound.trait_path = std::move(*trait_path);
+            Path bound = std::move(**trait_path);
             ty.elems.clear();
-            ty.bounds.push_back(std::move(bound));
-            ty.kind = TypeKind::TraitObject;
-            return parse_more_bounds(in, ty.bounds);
+            return parse_bare_trait_object(in, start, std::move(bound), ty);
         }
         ty.kind = TypeKind::Paren;
         return ok();
