@@ -81,7 +81,7 @@ TEST(SyntaxLit, EveryFormIsClassifiedFromItsToken) {
         {"1_000", "Int 1000"},
         {"007", "Int 7"},
         {"4u8", "Int 4|u8"},
-        {"1_000_usize", "Int 1000|_usize"},
+        {"1_000_usize", "Int 1000|usize"},
         {"0x10", "Int 16"},
         {"0xff_u8", "Int 255|u8"},
         {"0x1f32", "Int 7986"},
@@ -101,10 +101,10 @@ TEST(SyntaxLit, EveryFormIsClassifiedFromItsToken) {
         {"1.", "Float"},
         {"1e3", "Float"},
         {"1E+3", "Float"},
-        {"1.5e-7_f64", "Float|_f64"},
+        {"1.5e-7_f64", "Float|f64"},
         {"1f32", "Float|f32"},
         {"2f64", "Float|f64"},
-        {"12E+99_f64", "Float|_f64"},
+        {"12E+99_f64", "Float|f64"},
         {"0.1f32", "Float|f32"},
     };
     for (const LitCase& c : cases) {

@@ -1,0 +1,106 @@
+// Parsing what the entry attributes read of a function: a typical 40-line
+// `async fn` item, lexed once, then its outer attributes, visibility,
+// signature (generics, where clause) and body group parsed again and again.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "syntax/ast.hpp"
+#include "tokens/lexer.hpp"
+
+namespace {
+
+constexpr const char* async_fn_item = R"(/// Serves one connection until the peer hangs up or the deadline passes.
+///
+/// Frames are read in order; a malformed frame ends the session.
+#[doc(alias = "handle")]
+#[allow(clippy::too_many_arguments, dead_code)]
+#[cfg_attr(feature = "tracing", instrument(skip(self, io), fields(peer = %peer)))]
+#[must_use = "the session result says why it ended"]
+pub(crate) async fn serve_connection<'a, S, C: Codec + Send + 'static, const N: usize>(
+    &'a mut self,
+    #[allow(unused)] mut io: S,
+    (peer, port): (std::net::IpAddr, u16),
+    codec: &mut C,
+    deadline: Option<std::time::Instant>,
+    on_frame: impl FnMut(&C::Frame) -> Result<(), Error> + Send,
+) -> Result<Summary<'a, N>, Box<dyn std::error::Error + Send + Sync + 'static>>
+where
+    S: AsyncRead + AsyncWrite + Unpin + Send + 'a,
+    C::Frame: Clone + std::fmt::Debug,
+    for<'b> &'b S: Into<Peer<'b>>,
+{
+    let mut buf = [0u8; N];
+    let mut frames = 0usize;
+    let started = std::time::Instant::now();
+    loop {
+        if let Some(d) = deadline {
+            if std::time::Instant::now() >= d {
+                return Err("deadline passed".into());
+            }
+        }
+        let n = match io.read(&mut buf).await {
+            Ok(0) => break,
+            Ok(n) => n,
+            Err(e) if e.kind() == std::io::ErrorKind::Interrupted => continue,
+            Err(e) => return Err(Box::new(e)),
+        };
+        let frame = codec.decode(&buf[..n]).map_err(|e| format!("frame {}: {}", frames, e))?;
+        on_frame(&frame)?;
+        frames += 1;
+    }
+    self.log(peer, port, frames, started.elapsed());
+    Ok(Summary { frames, elapsed: started.elapsed(), _peer: std::marker::PhantomData })
+}
+)";
+
+// What the entry attributes parse of an item, the body taken as one group.
+struct ItemHead {
+    std::vector<syntax::Attribute> attrs;
+    syntax::Visibility vis;
+    syntax::Signature sig;
+};
+
+syntax::Result<ItemHead> parse_item_head(syntax::ParseStream& in) {
+    ItemHead head;
+    VK_TRY(head.attrs, syntax::parse_outer_attributes(in));
+    VK_TRY(head.vis, syntax::parse_visibility(in));
+    VK_TRY(head.sig, syntax::parse_signature(in));
+    if (!in.group(syntax::Delimiter::Brace)) return in.error("curly braces");
+    return head;
+}
+
+void BM_ParseAsyncFnItem(benchmark::State& state) {
+    tokens::LexResult lexed = tokens::lex(async_fn_item);
+    if (!lexed.ok) {
+        state.SkipWithError(lexed.error.message.c_str());
+        return;
+    }
+    const tokens::TokenStream& item = lexed.stream;
+    // Tokens the parsers read: everything but the body's contents.
+    const tokens::Cursor last = [&] {
+        tokens::Cursor c = item.cursor();
+        while (!c.next().eof()) c = c.next();
+        return c;
+    }();
+    const double head_tokens = static_cast<double>(last.pos() + 1);
+    for (auto _ : state) {
+        auto head = syntax::parse_all(item, parse_item_head);
+        if (!head) {
+            state.SkipWithError(head.error().message().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(head.value().sig.inputs.items.size());
+    }
+    // Time per token: the whole item's, and only the tokens outside the body.
+    using benchmark::Counter;
+    const auto per_token = Counter::kIsIterationInvariantRate | Counter::kInvert;
+    state.counters["item_tokens"] = static_cast<double>(item.entry_count());
+    state.counters["head_tokens"] = head_tokens;
+    state.counters["per_item_token"] = Counter(static_cast<double>(item.entry_count()), per_token);
+    state.counters["per_head_token"] = Counter(head_tokens, per_token);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ParseAsyncFnItem);
