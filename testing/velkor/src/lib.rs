@@ -14,9 +14,9 @@ pub use velkor_macros::{main_rt as main, test_rt as test};
 pub use velkor_macros::{main, test};
 
 #[doc(hidden)]
-pub use velkor_macros::select_priv_declare_output_enum;
-// TODO(select helpers): re-export `select_priv_clean_pattern` here, and add
-// `select!` on top of the two helpers.
+pub use velkor_macros::{select_priv_clean_pattern, select_priv_declare_output_enum};
+
+mod select;
 
 #[cfg(feature = "rt")]
 pub mod runtime;
