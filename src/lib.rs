@@ -169,18 +169,19 @@ pub fn test_rt(args: TokenStream, item: TokenStream) -> TokenStream {
 
 /// Stands in for `#[velkor::main]` when the runtime is built without its `rt`
 /// and `rt-multi-thread` features: every use fails with the compile error
-/// "The #[velkor::main] macro requires rt or rt-multi-thread."
+/// `The #[velkor::main] macro requires rt or rt-multi-thread.`
 #[proc_macro_attribute]
-pub fn main_fail(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(MAIN_FAIL, [args, item])
+pub fn main_fail(_args: TokenStream, _item: TokenStream) -> TokenStream {
+    // The inputs are dropped unread: the error replaces the item.
+    expand(MAIN_FAIL, [])
 }
 
 /// Stands in for `#[velkor::test]` when the runtime is built without its `rt`
 /// and `rt-multi-thread` features: every use fails with the compile error
-/// "The #[velkor::test] macro requires rt or rt-multi-thread."
+/// `The #[velkor::test] macro requires rt or rt-multi-thread.`
 #[proc_macro_attribute]
-pub fn test_fail(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(TEST_FAIL, [args, item])
+pub fn test_fail(_args: TokenStream, _item: TokenStream) -> TokenStream {
+    expand(TEST_FAIL, [])
 }
 
 /// Implementation detail of the `select!` macro. This macro is **not** intended

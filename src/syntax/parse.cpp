@@ -1,39 +1,9 @@
 #include "syntax/parse.hpp"
 
+#include "tokens/quote.hpp"
+
 namespace syntax {
 
-namespace {
-
-// The message as the text of a Rust string literal, quotes included.
-std::string escape_string_literal(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    static const char hex[] = "0123456789abcdef";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    out += "\\u{";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                    out += '}';
-                } else {
-                    out += static_cast<char>(c);  // UTF-8 passes through as written
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
-
-}  // namespace
 
 // ---- SyntaxError
 
@@ -46,7 +16,7 @@ void SyntaxError::to_compile_error(TokenStream& out) const {
     out.push_ident("compile_error", start_);
     out.push_punct('!', Spacing::Alone, start_);
     uint32_t g = out.open_group(Delimiter::Brace, end_);
-    out.push_literal(escape_string_literal(message_), end_);
+    out.push_literal(tokens::string_literal(message_), end_);
     out.close_group(g);
 }
 
