@@ -76,6 +76,8 @@ TEST(Lexer, IdentifiersAndKeywords) {
         // `r`, `b`, `c` and `br` are identifiers when no literal follows.
         {"r b c br cr rb r2", "I:r I:b I:c I:br I:cr I:rb I:r2"},
         {"$crate::x", "P:$ I:crate P::~ P:: I:x"},
+        // Identifiers come out in Normalization Form C, as the compiler keeps them.
+        {"cafe\u0301 r#e\u0301 'e\u0301 'r#e\u0301 \"e\u0301\"", "I:caf\u00E9 I:r#\u00E9 P:'~ I:\u00E9 P:'~ I:r#\u00E9 L:\"e\u0301\""},
     });
 }
 

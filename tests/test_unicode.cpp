@@ -71,6 +71,28 @@ TEST(Unicode, InvalidBytesAreCopied) {
     EXPECT_EQ(to_lowercase(""), "");
 }
 
+// Expectations are Node's `normalize("NFC")`; tools/unicode/check_nfc.py
+// compares millions of texts.
+TEST(Unicode, NormalizationFormC) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"cafe\u0301", "caf\u00E9"},                   // composes
+        {"\u00E9", "\u00E9"},                           // already composed
+        {"\u212B", "\u00C5"},                           // a singleton: Angstrom sign
+        {"\u212A", "K"},                                // Kelvin sign, to ASCII
+        {"\u1E9B\u0323", "\u1E9B\u0323"},              // a composite excluded from composing
+        {"a\u0323\u0307", "\u1EA1\u0307"},             // marks reordered, then the first composes
+        {"a\u0307\u0323", "\u1EA1\u0307"},
+        {"\u0301a", "\u0301a"},                         // a leading mark stays
+        {"\u1100\u1161\u11A8", "\uAC01"},              // Hangul jamo compose by arithmetic
+        {"\uAC00\u11A8", "\uAC01"},
+        {"\u0B47\u0B3E", "\u0B4B"},                     // two starters that compose
+        {"e\u0301\u0301", "\u00E9\u0301"},             // the second mark is blocked
+        {"\u00FF\u0300", "\u00FF\u0300"},              // no composite exists
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(tokens::to_nfc(in), out) << in;
+    EXPECT_EQ(tokens::to_nfc("a\xFF\u0301"), "a\xFF\u0301");  // not UTF-8: unchanged
+}
+
 TEST(Unicode, DebugEscapedCharacters) {
     EXPECT_TRUE(tokens::is_debug_escaped(0x301));    // grapheme extender
     EXPECT_TRUE(tokens::is_debug_escaped(0x200B));   // format character

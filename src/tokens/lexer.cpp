@@ -69,42 +69,22 @@ char32_t decode_at(std::string_view text, size_t i, size_t* len = nullptr) {
 size_t invalid_utf8_at(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
             continue;
         }
-        size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-        if (n == 0 || c > 0xF4 || i + n > s.size()) return i;
-        char32_t cp = c & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) {
-            auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return i;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return i;
-        i += n;
+        size_t len = 0;
+        decode_utf8(s, i, len);
+        if (len == 0) return i;
+        i += len;
     }
     return std::string_view::npos;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+bool has_non_ascii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
 }
 
 // `c` as messages show it: the character in backticks, with its code point
@@ -500,8 +480,19 @@ private:
                         "` is unknown (reserved since the 2021 edition); add a space after it");
             return end;
         }
-        out_.push_ident(text_.substr(i, end - i), span_for(i, end));
+        push_ident(text_.substr(i, end - i), "", span_for(i, end));
         return end;
+    }
+
+    // The compiler keeps identifiers in Normalization Form C.
+    void push_ident(std::string_view name, std::string_view prefix, Span span) {
+        if (!has_non_ascii(name) && prefix.empty()) {
+            out_.push_ident(name, span);
+            return;
+        }
+        std::string text(prefix);
+        text += has_non_ascii(name) ? to_nfc(name) : std::string(name);
+        out_.push_ident(text, span);
     }
 
     // A word starting with an ASCII letter or `_`: an identifier, a raw
@@ -542,7 +533,7 @@ private:
             fail(i, "`" + std::string(name) + "` cannot be a raw identifier");
             return end;
         }
-        out_.push_ident(text_.substr(i, end - i), span_for(i, end));
+        push_ident(name, "r#", span_for(i, end));
         return end;
     }
 
@@ -600,7 +591,12 @@ private:
         SourcePosition p{};
         if (map_ != nullptr) p = source_position(i, end);
         out_.push_punct('\'', Spacing::Joint, span_at(p));
-        out_.push_ident(text_.substr(i + 1, end - i - 1), span_at(p));
+        std::string_view name = text_.substr(i + 1, end - i - 1);
+        if (name.substr(0, 2) == "r#") {
+            push_ident(name.substr(2), "r#", span_at(p));
+        } else {
+            push_ident(name, "", span_at(p));
+        }
     }
 
     // ---- quoted literals

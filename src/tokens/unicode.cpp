@@ -1,6 +1,7 @@
 #include "tokens/unicode.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace tokens {
 namespace {
@@ -15,6 +16,28 @@ struct LowerMapping {
     uint32_t from;
     uint32_t to;
     uint32_t to_second;
+};
+
+// A run of characters of one canonical combining class.
+struct ClassRange {
+    uint32_t lo;
+    uint32_t hi;
+    uint8_t ccc;
+};
+
+// A character's full canonical decomposition: `length` code points of
+// kDecompositionPool from `offset`, already in canonical order.
+struct Decomposition {
+    uint32_t cp;
+    uint16_t offset;
+    uint8_t length;
+};
+
+// A primary composite and the pair it composes from.
+struct Composition {
+    uint32_t first;
+    uint32_t second;
+    uint32_t composite;
 };
 
 #include "tokens/unicode_tables.inc"
@@ -51,8 +74,9 @@ const LowerMapping* find_lower(char32_t c) {
     return nullptr;
 }
 
-// Decodes the UTF-8 character at s[i]; `len` is 0 for an invalid sequence.
-char32_t decode(std::string_view s, size_t i, size_t& len) {
+}  // namespace
+
+char32_t decode_utf8(std::string_view s, size_t i, size_t& len) {
     auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = b(i);
     len = 0;
@@ -74,6 +98,8 @@ char32_t decode(std::string_view s, size_t i, size_t& len) {
     return cp;
 }
 
+namespace {
+
 // Decodes the character that ends just before s[end].
 char32_t decode_before(std::string_view s, size_t end, size_t& len) {
     size_t i = end;
@@ -81,7 +107,7 @@ char32_t decode_before(std::string_view s, size_t end, size_t& len) {
         --i;
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) break;
     }
-    char32_t c = decode(s, i, len);
+    char32_t c = decode_utf8(s, i, len);
     if (len == 0 || i + len != end) {
         len = 1;  // a stray byte: neither ignorable nor cased
         return 0xFFFD;
@@ -89,7 +115,9 @@ char32_t decode_before(std::string_view s, size_t end, size_t& len) {
     return c;
 }
 
-void put_utf8(std::string& out, char32_t c) {
+}  // namespace
+
+void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -106,6 +134,8 @@ void put_utf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
 
 bool is_case_ignorable(char32_t c) { return in_table(kCaseIgnorable, c); }
 bool is_cased(char32_t c) { return in_table(kCased, c); }
@@ -125,13 +155,81 @@ bool is_word_final_sigma(std::string_view s, size_t at) {
     if (!cased_before) return false;
     for (size_t i = at + 2; i < s.size();) {
         size_t len = 0;
-        char32_t c = decode(s, i, len);
+        char32_t c = decode_utf8(s, i, len);
         if (len == 0) return true;  // a stray byte ends the word
         i += len;
         if (is_case_ignorable(c)) continue;
         return !is_cased(c);
     }
     return true;
+}
+
+uint8_t combining_class(char32_t c) {
+    if (c < 0x300) return 0;
+    constexpr size_t n = sizeof(kCombiningClass) / sizeof(kCombiningClass[0]);
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (c < kCombiningClass[mid].lo) {
+            hi = mid;
+        } else if (c > kCombiningClass[mid].hi) {
+            lo = mid + 1;
+        } else {
+            return kCombiningClass[mid].ccc;
+        }
+    }
+    return 0;
+}
+
+// Hangul syllables decompose and compose by arithmetic, not by table.
+constexpr char32_t kSBase = 0xAC00, kLBase = 0x1100, kVBase = 0x1161, kTBase = 0x11A7;
+constexpr char32_t kLCount = 19, kVCount = 21, kTCount = 28, kNCount = kVCount * kTCount, kSCount = kLCount * kNCount;
+
+void decompose(char32_t c, std::vector<char32_t>& out) {
+    if (c >= kSBase && c < kSBase + kSCount) {
+        char32_t index = c - kSBase;
+        out.push_back(kLBase + index / kNCount);
+        out.push_back(kVBase + (index % kNCount) / kTCount);
+        if (index % kTCount != 0) out.push_back(kTBase + index % kTCount);
+        return;
+    }
+    constexpr size_t n = sizeof(kDecomposition) / sizeof(kDecomposition[0]);
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (c < kDecomposition[mid].cp) {
+            hi = mid;
+        } else if (c > kDecomposition[mid].cp) {
+            lo = mid + 1;
+        } else {
+            const Decomposition& d = kDecomposition[mid];
+            out.insert(out.end(), kDecompositionPool + d.offset, kDecompositionPool + d.offset + d.length);
+            return;
+        }
+    }
+    out.push_back(c);
+}
+
+// The primary composite of a pair, or 0.
+char32_t compose(char32_t a, char32_t b) {
+    if (a >= kLBase && a < kLBase + kLCount && b >= kVBase && b < kVBase + kVCount)
+        return kSBase + ((a - kLBase) * kVCount + (b - kVBase)) * kTCount;
+    if (a >= kSBase && a < kSBase + kSCount && (a - kSBase) % kTCount == 0 && b > kTBase && b < kTBase + kTCount)
+        return a + (b - kTBase);
+    constexpr size_t n = sizeof(kComposition) / sizeof(kComposition[0]);
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        const Composition& m = kComposition[mid];
+        if (a < m.first || (a == m.first && b < m.second)) {
+            hi = mid;
+        } else if (a > m.first || b > m.second) {
+            lo = mid + 1;
+        } else {
+            return m.composite;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -148,6 +246,56 @@ bool is_xid_continue(char32_t c) {
 
 bool is_debug_escaped(char32_t c) { return in_table(kDebugEscaped, c); }
 
+std::string to_nfc(std::string_view s) {
+    std::vector<char32_t> chars;
+    chars.reserve(s.size() + 8);
+    for (size_t i = 0; i < s.size();) {
+        size_t len = 0;
+        char32_t c = decode_utf8(s, i, len);
+        if (len == 0) return std::string(s);
+        decompose(c, chars);
+        i += len;
+    }
+    // Canonical order: each run of marks sorted by class, stably.
+    for (size_t i = 1; i < chars.size(); ++i) {
+        uint8_t k = combining_class(chars[i]);
+        if (k == 0) continue;
+        size_t j = i;
+        while (j > 0) {
+            uint8_t before = combining_class(chars[j - 1]);
+            if (before <= k) break;
+            std::swap(chars[j - 1], chars[j]);
+            --j;
+        }
+    }
+    // Canonical composition: a character joins the last starter unless a
+    // character of the same or a higher class stands between them.
+    size_t starter = SIZE_MAX;
+    int last_class = -1;  // class of the last character kept after the starter; -1: none
+    size_t kept = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        char32_t c = chars[i];
+        int k = combining_class(c);
+        if (starter != SIZE_MAX && (last_class == -1 || last_class < k)) {
+            if (char32_t composite = compose(chars[starter], c)) {
+                chars[starter] = composite;
+                continue;
+            }
+        }
+        if (k == 0) {
+            starter = kept;
+            last_class = -1;
+        } else {
+            last_class = k;
+        }
+        chars[kept++] = c;
+    }
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < kept; ++i) append_utf8(out, chars[i]);
+    return out;
+}
+
 std::string to_lowercase(std::string_view s) {
     std::string out;
     out.reserve(s.size());
@@ -160,17 +308,17 @@ std::string to_lowercase(std::string_view s) {
             continue;
         }
         size_t len = 0;
-        char32_t c = decode(s, i, len);
+        char32_t c = decode_utf8(s, i, len);
         if (len == 0) {
             out += s[i];
             ++i;
             continue;
         }
         if (c == 0x3A3) {
-            put_utf8(out, is_word_final_sigma(s, i) ? 0x3C2 : 0x3C3);
+            append_utf8(out, is_word_final_sigma(s, i) ? 0x3C2 : 0x3C3);
         } else if (const LowerMapping* m = find_lower(c)) {
-            put_utf8(out, m->to);
-            if (m->to_second != 0) put_utf8(out, m->to_second);
+            append_utf8(out, m->to);
+            if (m->to_second != 0) append_utf8(out, m->to_second);
         } else {
             out.append(s.substr(i, len));
         }

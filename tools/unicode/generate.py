@@ -6,13 +6,19 @@ itself does, so the C++ tables agree with the compiler they serve:
   candidate character per line, as `a<c>` and as `<c>b`, and reports which
   lines the compiler's lexer read as one identifier;
 - lowercase mapping, the case properties of the final-sigma rule and the
-  characters `char::escape_debug` writes as `\\u{..}`: dump_props.rs.
+  characters `char::escape_debug` writes as `\\u{..}`: dump_props.rs;
+- canonical decompositions, compositions and combining classes for the NFC
+  form the compiler gives identifiers: Node's `String.normalize` (its ICU
+  follows the same Unicode version as Rust), through normalize.js. Node does
+  not expose combining classes; they come from Python's database and, for the
+  characters newer than it, from how Node reorders them against marks of
+  known class.
 
 Python's own Unicode database only picks the candidates to probe (anything
 that is, or may since have become, a letter, mark, digit or connector), so its
 older version costs nothing in accuracy.
 
-Usage: tools/unicode/generate.py   (needs rustc on PATH; takes ~a minute)
+Usage: tools/unicode/generate.py   (needs rustc and node on PATH; ~half a minute)
 """
 import os
 import re
@@ -136,6 +142,98 @@ def dump_props(tmp):
     return lower, ignorable, cased, escaped
 
 
+def normalize(queries):
+    """[(form, [cp...])] -> [[cp...]] through Node."""
+    text = "".join(f"{form} {'.'.join('%x' % c for c in cps)}\n" for form, cps in queries)
+    r = subprocess.run(["node", os.path.join(HERE, "normalize.js")], input=text, capture_output=True,
+                       text=True, check=False)
+    if r.returncode != 0:
+        sys.exit("normalize.js failed:\n" + r.stderr)
+    return [[int(h, 16) for h in line.split(".")] for line in r.stdout.splitlines()]
+
+
+def is_hangul_syllable(cp):
+    return 0xAC00 <= cp <= 0xD7A3
+
+
+def nfc_data():
+    scalars = [cp for cp in range(0x110000) if not 0xD800 <= cp <= 0xDFFF]
+    nfd = normalize([("NFD", [cp]) for cp in scalars])
+    nfc = normalize([("NFC", [cp]) for cp in scalars])
+    decomp = {}
+    composites = []
+    for cp, d, c in zip(scalars, nfd, nfc):
+        if is_hangul_syllable(cp) or d == [cp]:
+            continue
+        decomp[cp] = d
+        if c == [cp]:
+            composites.append(cp)
+    # Combining classes: Python's, and for characters it does not know, the
+    # class of the reference mark that Node orders them like.
+    ccc = {}
+    refs = {}
+    for cp in range(0x110000):
+        if 0xD800 <= cp <= 0xDFFF:
+            continue
+        k = unicodedata.combining(chr(cp))
+        if k:
+            ccc[cp] = k
+            refs.setdefault(k, cp)
+    classes = sorted(refs)
+    new = [cp for cp in scalars if unicodedata.category(chr(cp)) == "Cn"
+           and (cp < 0x40000 or 0xE0000 <= cp < 0xE1000)]
+    def moves(marks):
+        """For each mark, per reference class: does Node move it after the
+        reference (a higher class), before it (a lower one), or neither."""
+        queries = []
+        for m in marks:
+            for k in classes:
+                queries.append(("NFD", [0x61, m, refs[k]]))
+                queries.append(("NFD", [0x61, refs[k], m]))
+        answers = iter(normalize(queries))
+        out = {}
+        for m in marks:
+            flags = []
+            for k in classes:
+                after = next(answers) == [0x61, refs[k], m]
+                before = next(answers) == [0x61, m, refs[k]]
+                flags.append((after, before))
+            out[m] = flags
+        return out
+
+    # A starter moves past nothing; any mark moves past 220 or 230.
+    saved = classes
+    classes = [220, 230]
+    quick = moves(new)
+    classes = saved
+    marks = [m for m in new if any(a or b for a, b in quick[m])]
+    for m, flags in moves(marks).items():
+        equal = [k for k, (a, b) in zip(classes, flags) if not a and not b]
+        if len(equal) != 1:
+            sys.exit("U+%04X has a combining class no known mark has" % m)
+        ccc[m] = equal[0]
+    # The pair each composite is made of: a character that NFC keeps whole
+    # and the mark whose removal leaves its decomposition.
+    pairs = []
+    queries = []
+    for cp in composites:
+        d = decomp[cp]
+        for k in range(len(d) - 1, 0, -1):
+            queries.append(("NFC", d[:k] + d[k + 1:]))
+    answers = iter(normalize(queries))
+    for cp in composites:
+        d = decomp[cp]
+        found = None
+        for k in range(len(d) - 1, 0, -1):
+            first = next(answers)
+            if found is None and len(first) == 1:
+                found = (first[0], d[k])
+        if found is None:
+            sys.exit("no composition pair for U+%04X" % cp)
+        pairs.append((found[0], found[1], cp))
+    return decomp, ccc, sorted(pairs)
+
+
 def ranges(cps):
     out = []
     for cp in sorted(cps):
@@ -157,6 +255,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         start, cont = probe_identifiers(tmp)
         lower, ignorable, cased, escaped = dump_props(tmp)
+    decomp, ccc, pairs = nfc_data()
     parts = [
         "// Generated by tools/unicode/generate.py from " + version + ". Do not edit.\n",
         "// Included by unicode.cpp only.\n\n",
@@ -172,7 +271,27 @@ def main():
         if len(lower[cp]) > 2:
             sys.exit("a lowercase mapping longer than two characters")
         rows.append("    {0x%X, 0x%X, 0x%X}" % (cp, to[0], to[1]))
-    parts.append("constexpr LowerMapping kLowercase[] = {\n" + ",\n".join(rows) + ",\n};\n")
+    parts.append("constexpr LowerMapping kLowercase[] = {\n" + ",\n".join(rows) + ",\n};\n\n")
+    # Combining classes as runs of one class.
+    runs = []
+    for cp in sorted(ccc):
+        if runs and runs[-1][1] + 1 == cp and runs[-1][2] == ccc[cp]:
+            runs[-1][1] = cp
+        else:
+            runs.append([cp, cp, ccc[cp]])
+    parts.append("constexpr ClassRange kCombiningClass[] = {\n" +
+                 ",\n".join("    {0x%X, 0x%X, %d}" % tuple(r) for r in runs) + ",\n};\n\n")
+    # Full canonical decompositions, their code points in one pool.
+    pool, rows = [], []
+    for cp in sorted(decomp):
+        rows.append("    {0x%X, %d, %d}" % (cp, len(pool), len(decomp[cp])))
+        pool += decomp[cp]
+    parts.append("constexpr uint32_t kDecompositionPool[] = {\n" +
+                 "".join(("    " if i % 8 == 0 else " ") + "0x%X," % c + ("\n" if i % 8 == 7 else "")
+                         for i, c in enumerate(pool)) + "\n};\n\n")
+    parts.append("constexpr Decomposition kDecomposition[] = {\n" + ",\n".join(rows) + ",\n};\n\n")
+    parts.append("constexpr Composition kComposition[] = {\n" +
+                 ",\n".join("    {0x%X, 0x%X, 0x%X}" % p for p in pairs) + ",\n};\n")
     with open(OUT, "w", encoding="ascii") as f:
         f.write("".join(parts))
     print(f"wrote {OUT}: {len(ranges(start))} start, {len(ranges(cont))} continue ranges, "
