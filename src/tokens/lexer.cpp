@@ -476,12 +476,18 @@ private:
     size_t finish_identifier(size_t i, size_t end) {
         char32_t next = peek(end);
         if (next == '#' || next == '"' || next == '\'') {
-            fail(i, "prefix `" + std::string(text_.substr(i, end - i)) +
-                        "` is unknown (reserved since the 2021 edition); add a space after it");
+            unknown_prefix(i, end);
             return end;
         }
         push_ident(text_.substr(i, end - i), "", span_for(i, end));
         return end;
+    }
+
+    // An identifier or lifetime right before `#`, `"` or `'`: a prefix the
+    // 2021 edition reserves.
+    void unknown_prefix(size_t i, size_t end) {
+        fail(i, "prefix `" + std::string(text_.substr(i, end - i)) +
+                    "` is unknown (reserved since the 2021 edition); add a space after it");
     }
 
     // The compiler keeps identifiers in Normalization Form C.
@@ -577,8 +583,7 @@ private:
             return end;
         }
         if (next == '#') {
-            fail(i, "prefix `" + std::string(text_.substr(i, end - i)) +
-                        "` is unknown (reserved since the 2021 edition); add a space after it");
+            unknown_prefix(i, end);
             return end;
         }
         push_lifetime(i, end);

@@ -1,6 +1,8 @@
 #include "tokens/unicode.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace tokens {
@@ -42,36 +44,21 @@ struct Composition {
 
 #include "tokens/unicode_tables.inc"
 
+// The first entry of a table sorted by `key_of` whose key is not below `key`.
+template <class T, size_t N, class Key, class KeyOf>
+const T* first_not_below(const T (&table)[N], Key key, KeyOf key_of) {
+    return std::partition_point(std::begin(table), std::end(table), [&](const T& e) { return key_of(e) < key; });
+}
+
 template <size_t N>
 bool in_table(const CodeRange (&table)[N], char32_t c) {
-    size_t lo = 0, hi = N;
-    while (lo < hi) {
-        size_t mid = lo + (hi - lo) / 2;
-        if (c < table[mid].lo) {
-            hi = mid;
-        } else if (c > table[mid].hi) {
-            lo = mid + 1;
-        } else {
-            return true;
-        }
-    }
-    return false;
+    const CodeRange* r = first_not_below(table, c, [](const CodeRange& e) { return e.hi; });
+    return r != std::end(table) && r->lo <= c;
 }
 
 const LowerMapping* find_lower(char32_t c) {
-    constexpr size_t n = sizeof(kLowercase) / sizeof(kLowercase[0]);
-    size_t lo = 0, hi = n;
-    while (lo < hi) {
-        size_t mid = lo + (hi - lo) / 2;
-        if (c < kLowercase[mid].from) {
-            hi = mid;
-        } else if (c > kLowercase[mid].from) {
-            lo = mid + 1;
-        } else {
-            return &kLowercase[mid];
-        }
-    }
-    return nullptr;
+    const LowerMapping* m = first_not_below(kLowercase, c, [](const LowerMapping& e) { return e.from; });
+    return m != std::end(kLowercase) && m->from == c ? m : nullptr;
 }
 
 }  // namespace
@@ -166,19 +153,8 @@ bool is_word_final_sigma(std::string_view s, size_t at) {
 
 uint8_t combining_class(char32_t c) {
     if (c < 0x300) return 0;
-    constexpr size_t n = sizeof(kCombiningClass) / sizeof(kCombiningClass[0]);
-    size_t lo = 0, hi = n;
-    while (lo < hi) {
-        size_t mid = lo + (hi - lo) / 2;
-        if (c < kCombiningClass[mid].lo) {
-            hi = mid;
-        } else if (c > kCombiningClass[mid].hi) {
-            lo = mid + 1;
-        } else {
-            return kCombiningClass[mid].ccc;
-        }
-    }
-    return 0;
+    const ClassRange* r = first_not_below(kCombiningClass, c, [](const ClassRange& e) { return e.hi; });
+    return r != std::end(kCombiningClass) && r->lo <= c ? r->ccc : 0;
 }
 
 // Hangul syllables decompose and compose by arithmetic, not by table.
@@ -193,19 +169,10 @@ void decompose(char32_t c, std::vector<char32_t>& out) {
         if (index % kTCount != 0) out.push_back(kTBase + index % kTCount);
         return;
     }
-    constexpr size_t n = sizeof(kDecomposition) / sizeof(kDecomposition[0]);
-    size_t lo = 0, hi = n;
-    while (lo < hi) {
-        size_t mid = lo + (hi - lo) / 2;
-        if (c < kDecomposition[mid].cp) {
-            hi = mid;
-        } else if (c > kDecomposition[mid].cp) {
-            lo = mid + 1;
-        } else {
-            const Decomposition& d = kDecomposition[mid];
-            out.insert(out.end(), kDecompositionPool + d.offset, kDecompositionPool + d.offset + d.length);
-            return;
-        }
+    const Decomposition* d = first_not_below(kDecomposition, c, [](const Decomposition& e) { return e.cp; });
+    if (d != std::end(kDecomposition) && d->cp == c) {
+        out.insert(out.end(), kDecompositionPool + d->offset, kDecompositionPool + d->offset + d->length);
+        return;
     }
     out.push_back(c);
 }
@@ -216,19 +183,10 @@ char32_t compose(char32_t a, char32_t b) {
         return kSBase + ((a - kLBase) * kVCount + (b - kVBase)) * kTCount;
     if (a >= kSBase && a < kSBase + kSCount && (a - kSBase) % kTCount == 0 && b > kTBase && b < kTBase + kTCount)
         return a + (b - kTBase);
-    constexpr size_t n = sizeof(kComposition) / sizeof(kComposition[0]);
-    size_t lo = 0, hi = n;
-    while (lo < hi) {
-        size_t mid = lo + (hi - lo) / 2;
-        const Composition& m = kComposition[mid];
-        if (a < m.first || (a == m.first && b < m.second)) {
-            hi = mid;
-        } else if (a > m.first || b > m.second) {
-            lo = mid + 1;
-        } else {
-            return m.composite;
-        }
-    }
+    auto pair = [](uint64_t first, uint64_t second) { return first << 32 | second; };
+    const Composition* m =
+        first_not_below(kComposition, pair(a, b), [&](const Composition& e) { return pair(e.first, e.second); });
+    if (m != std::end(kComposition) && m->first == a && m->second == b) return m->composite;
     return 0;
 }
 
