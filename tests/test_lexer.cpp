@@ -164,6 +164,7 @@ TEST(Lexer, WhitespaceIsWhatTheCompilerCallsWhitespace) {
         // and paragraph separators; a lone carriage return too.
         {"a\vb\fc\xC2\x85" "d\xE2\x80\x8E" "e\xE2\x80\x8F" "f\xE2\x80\xA8g\xE2\x80\xA9h\ri", "I:a I:b I:c I:d I:e I:f I:g I:h I:i"},
         {"\xEF\xBB\xBF" "a", "I:a"},  // a leading byte order mark
+        {"a \xEF\xBB\xBF", "error 1:3 unexpected character U+FEFF"},  // one elsewhere
         {"", ""},
         {" // only a comment\n /* and another */ ", ""},
     });
@@ -295,6 +296,7 @@ TEST(Lexer, SpansArePreOrderAndMapped) {
         EXPECT_EQ(src.end(span), w.end) << "entry " << w.entry;
     }
     EXPECT_EQ(src.start(Span::call_site()), "call_site");
+    EXPECT_EQ(testing_support::rust("\xEF\xBB\xBF" "ab").start(Span::from_index(1)), "1:1");  // no column for the mark
     EXPECT_EQ(src.start(Span::from_index(4)), "?");
     EXPECT_EQ(src.start(Span::from_index(5 + static_cast<uint32_t>(s.entry_count()))), "?");
 }

@@ -129,6 +129,8 @@ const char* mode_noun(Mode m) {
 class Lexer {
 public:
     Lexer(std::string_view text, const LexOptions& options) : text_(text), options_(options) {
+        // A leading byte order mark is not part of the text, nor of its columns.
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
         next_span_ = options.first_span_index;
         if (options_.map != nullptr && !options_.use_fixed_span) {
             map_ = options_.map;
@@ -269,8 +271,6 @@ private:
     void lex_all() {
         size_t n = text_.size();
         size_t i = 0;
-        // A leading byte order mark is not part of the text.
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
         while (i < n && !failed_) {
             auto b = static_cast<unsigned char>(text_[i]);
             if (b == ' ' || b == '\n' || b == '\t' || b == '\r' || b == 0x0B || b == 0x0C) {
