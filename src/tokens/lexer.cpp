@@ -439,11 +439,7 @@ private:
                 case '"': scratch_ += "\\\""; break;
                 case '\'': scratch_ += "\\'"; break;
                 default:
-                    if (c >= 0x80 && is_debug_escaped(c)) {
-                        char hex[16];
-                        std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c));
-                        scratch_ += hex;
-                    } else if (c < 0x20 || c == 0x7F) {
+                    if (is_debug_escaped(c)) {
                         char hex[16];
                         std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c));
                         scratch_ += hex;
