@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "select/clean_pattern.hpp"
 #include "syntax/ast.hpp"
 #include "tokens/lexer.hpp"
+#include "tokens/wire.hpp"
 
 namespace {
 
@@ -101,6 +103,60 @@ void BM_ParseAsyncFnItem(benchmark::State& state) {
     state.counters["per_head_token"] = Counter(head_tokens, per_token);
 }
 
+// A `select!` branch pattern of about 200 tokens: nested struct, tuple,
+// slice and tuple-struct patterns, alternatives, ranges, `ref`/`mut`.
+constexpr const char* large_pattern =
+    R"(Message::Request { id: ref mut request_id, header: Header { version: (major @ 1..=3, _),)"
+    R"( flags: Flags(ref mut bits, ..), ref mut name, .. }, body: Some(Body::Chunks([first,)"
+    R"( ref mut rest @ .., last])) | Some(Body::Inline(ref mut bytes)), meta: &mut [Meta { key: "a" | "b",)"
+    R"( value: Value::Int(mut n @ -100..=100) }, ..], kind: Kind::Data | Kind::Control(_),)"
+    R"( retries: 0 | 1 | 2, deadline: None, origin: <Origin as Default>::DEFAULT, route: (ref host,)"
+    R"( mut port @ 1024.., &mut Some(ref mut path)), trace: Trace { spans: [.., Span { id: 0..=9,)"
+    R"( parent: None }], sampled: true }, ref mut extra, .. })";
+
+void per_token_counters(benchmark::State& state, size_t tokens) {
+    using benchmark::Counter;
+    state.counters["tokens"] = static_cast<double>(tokens);
+    state.counters["per_token"] =
+        Counter(static_cast<double>(tokens), Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+
+// The single-pattern parse and printing back.
+void BM_ParsePattern(benchmark::State& state) {
+    tokens::LexResult lexed = tokens::lex(large_pattern);
+    for (auto _ : state) {
+        auto pat = syntax::parse_all(lexed.stream, [](syntax::ParseStream& in) { return syntax::parse_pat_single(in); });
+        if (!pat) {
+            state.SkipWithError(pat.error().message().c_str());
+            return;
+        }
+        tokens::TokenStream out;
+        pat.value().to_tokens(out);
+        benchmark::DoNotOptimize(out.entry_count());
+    }
+    per_token_counters(state, lexed.stream.entry_count());
+}
+
+// The whole pattern helper as the adapter calls it: decoding the wire
+// records, parsing, cleaning and printing.
+void BM_CleanPattern(benchmark::State& state) {
+    tokens::LexResult lexed = tokens::lex(large_pattern);
+    std::vector<uint8_t> buf = wire::encode_input({&lexed.stream});
+    std::vector<wire::RawStream> streams;
+    wire::split_input(buf.data(), buf.size(), streams);
+    for (auto _ : state) {
+        auto cleaned = velkor_macros::select::clean_pattern_macro(streams.at(0));
+        if (!cleaned) {
+            state.SkipWithError("the pattern did not parse");
+            return;
+        }
+        benchmark::DoNotOptimize(cleaned->entry_count());
+    }
+    per_token_counters(state, lexed.stream.entry_count());
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParseAsyncFnItem);
+BENCHMARK(BM_ParsePattern);
+BENCHMARK(BM_CleanPattern);
