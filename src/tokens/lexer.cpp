@@ -1,8 +1,9 @@
 // The lexer follows the compiler's two stages in one pass: the raw scan (what
 // a token is and where it ends) and the checks the compiler makes before it
 // hands tokens to a macro (escapes, forbidden raw names, reserved prefixes,
-// number forms). Groups are kept on an explicit stack, so nesting depth costs
-// memory, never native stack.
+// number forms). Only the UTF-8 check, and the folding of `\r\n` where there
+// is one, read the text before it. The 2021 edition's rules apply. Groups are
+// kept on an explicit stack, so nesting depth costs memory, never native stack.
 #include "tokens/lexer.hpp"
 
 #include <cstdio>
