@@ -55,7 +55,9 @@ TEST(TokenStream, DisplaysTokensWithJointPunctuationGlued) {
     auto none = s.open_group(Delimiter::None, {});
     s.push_literal("1u8", {});
     s.close_group(none);
-    EXPECT_EQ(s.to_string(), "= [ ] 1u8");
+    s.push_punct('\'', Spacing::Joint, {});
+    s.push_ident("a", {});
+    EXPECT_EQ(s.to_string(), "= [ ] 1u8 'a");
 }
 
 TEST(TokenStream, AppendCopiesTreesWithSpans) {

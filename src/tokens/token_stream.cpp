@@ -179,10 +179,12 @@ std::string TokenStream::to_string(Cursor range) {
             case TreeKind::Literal: word(s->text_of(e)); break;
             case TreeKind::Punct: {
                 word(std::string_view(&e.ch, 1));
-                // A joint punct touches the next punct only.
-                bool next_punct = i + 1 < range.end() && s->entry(i + 1).kind == TreeKind::Punct &&
-                                  (closes.empty() || closes.back().first != i + 1);
-                glue = static_cast<Spacing>(e.flag) == Spacing::Joint && next_punct;
+                // A joint punct touches the next punct only, except the quote
+                // of a lifetime, which touches its name.
+                bool next_in_group = i + 1 < range.end() && (closes.empty() || closes.back().first != i + 1);
+                TreeKind next_kind = next_in_group ? s->entry(i + 1).kind : TreeKind::Group;
+                bool touches = next_kind == TreeKind::Punct || (e.ch == '\'' && next_kind == TreeKind::Ident);
+                glue = static_cast<Spacing>(e.flag) == Spacing::Joint && next_in_group && touches;
                 break;
             }
         }
