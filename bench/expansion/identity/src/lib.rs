@@ -1,9 +1,14 @@
-//! An attribute that returns its item unchanged: what any attribute macro
-//! costs the compiler before it does any work of its own.
+//! An attribute and a function-like macro that return their input unchanged:
+//! what any such macro costs the compiler before it does any work of its own.
 
 use proc_macro::TokenStream;
 
 #[proc_macro_attribute]
 pub fn identity(_args: TokenStream, item: TokenStream) -> TokenStream {
     item
+}
+
+#[proc_macro]
+pub fn identity_fn(input: TokenStream) -> TokenStream {
+    input
 }
