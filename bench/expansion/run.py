@@ -7,7 +7,9 @@ the same N functions:
   macro     each function under the attribute itself;
   identity  the expansion written out by hand, under an attribute that
             returns its item unchanged (bench/expansion/identity);
-  plain     the expansion written out by hand, no attribute.
+  plain     the expansion written out by hand, no attribute;
+
+and the same three for the pattern helper of `select!` (patterns.py).
 
 The dependency builds are warmed first, so that only each crate's own check
 is timed; every variant is then checked R times (interleaved) after touching
@@ -25,6 +27,8 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+
+import patterns  # the pattern helper's crates, beside this script
 
 ROOT = Path(__file__).resolve().parents[2]
 VELKOR = ROOT / "testing" / "velkor"
@@ -80,6 +84,7 @@ VARIANTS = {
     "main_identity": (lambda i: main_expanded(i, IDENTITY_ATTR), False),
     "main_plain": (lambda i: main_expanded(i, ""), False),
 }
+VARIANTS.update(patterns.VARIANTS)
 
 
 def write_workspace(work, functions):
@@ -137,7 +142,7 @@ def main():
     print(f"{'crate':<16}{'median s':>10}{'min s':>9}{'max s':>9}")
     for name, t in times.items():
         print(f"{name:<16}{median[name]:>10.3f}{min(t):>9.3f}{max(t):>9.3f}")
-    for kind in ("test", "main"):
+    for kind in ("test", "main", "pattern"):
         m, i, p = (median[f"{kind}_{v}"] for v in ("macro", "identity", "plain"))
         print(f"{kind}: macro/identity {m / i:.3f}   macro/plain {m / p:.3f}   identity/plain {i / p:.3f}")
 
