@@ -1,31 +1,45 @@
 //! A small program whose items velkor-macros writes: its `main` (through
-//! `#[velkor::main]`), the output enum that a three-branch `select!`
-//! declares, and its mask type.
+//! `#[velkor::main]`) and a `select!` over three futures, whose output enum,
+//! mask and cleaned branch patterns come from the two select helpers.
 
-use std::mem::size_of;
+use std::future::Future;
+use std::pin::Pin;
+use std::task::{Context, Poll};
 
-mod race {
-    velkor::select_priv_declare_output_enum!((timer socket shutdown));
+/// Ready with `value` after `pending` polls that return `Pending`.
+struct After<T> {
+    pending: u32,
+    value: Option<T>,
 }
 
-fn report(outcome: &race::Out<u64, &str, ()>) -> String {
-    match outcome {
-        race::Out::_0(ms) => format!("branch 0 (timer) fired after {ms} ms"),
-        race::Out::_1(bytes) => format!("branch 1 (socket) read {bytes:?}"),
-        race::Out::_2(()) => "branch 2 (shutdown) was requested".to_string(),
-        race::Out::Disabled => "every branch was disabled".to_string(),
+impl<T: Unpin> Future for After<T> {
+    type Output = T;
+    fn poll(mut self: Pin<&mut Self>, cx: &mut Context<'_>) -> Poll<T> {
+        if self.pending == 0 {
+            return Poll::Ready(self.value.take().expect("polled after completion"));
+        }
+        self.pending -= 1;
+        cx.waker().wake_by_ref();
+        Poll::Pending
     }
+}
+
+fn after<T>(pending: u32, value: T) -> After<T> {
+    After { pending, value: Some(value) }
 }
 
 #[velkor::main(worker_threads = 2, name = "demo")]
 async fn main() {
     let config = velkor::runtime::current().expect("main runs inside the runtime");
     println!("runtime built by #[velkor::main]: {config:?}");
-    let outcomes = [race::Out::_0(250), race::Out::_1("hello"), race::Out::_2(()), race::Out::Disabled];
-    for outcome in &outcomes {
-        println!("{}", report(outcome));
-    }
-    let mut mask: race::Mask = 0;
-    mask |= 1 << 1;
-    println!("mask type: {} byte(s); branch 1 disabled: mask = {mask:#05b}", size_of::<race::Mask>());
+
+    // The socket answers first, but with nothing: its branch is disabled and
+    // the timer wins.
+    let outcome = velkor::select! {
+        ms = after(3, 250u64) => format!("timer fired after {ms} ms"),
+        Some(mut text) = after(1, None::<String>) => { text.push('!'); text }
+        () = after(5, ()) => "shutdown was requested".to_string(),
+        else => "every branch was disabled".to_string(),
+    };
+    println!("select!: {outcome}");
 }
