@@ -1,5 +1,7 @@
 #include "tokens/token_stream.hpp"
 
+#include <algorithm>
+
 namespace tokens {
 
 // ---- TreeRef
@@ -100,7 +102,10 @@ void TokenStream::append(Cursor range) {
         append(std::move(copy));
         return;
     }
-    entries_.reserve(entries_.size() + (range.end() - range.pos()));
+    // Grow geometrically: reserving the exact size on every append would
+    // make a stream built from many small appends quadratic.
+    size_t needed = entries_.size() + (range.end() - range.pos());
+    if (needed > entries_.capacity()) entries_.reserve(std::max(needed, 2 * entries_.capacity()));
     for (uint32_t i = range.pos(); i < range.end(); ++i) {
         Entry e = src->entry(i);
         if (e.kind == TreeKind::Ident || e.kind == TreeKind::Literal) e.text_begin = intern(src->text_of(src->entry(i)));
