@@ -20,6 +20,7 @@ its source, and the medians and ratios are printed.
 
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -48,14 +49,18 @@ def test_macro(i):
     return f"#[velkor::test]\nasync fn t_{i}() {{\n    {body(i)}\n}}\n"
 
 
+def last_block(constructor):
+    return (f"    {LINTS}\n    {{\n        use velkor::runtime::Builder;\n"
+            f"        return Builder::{constructor}().enable_all().build()"
+            f".expect(\"Failed building the Runtime\").block_on(body);\n    }}\n}}\n")
+
+
 def test_expanded(i, attr):
     return (f"{attr}#[::core::prelude::v1::test]\nfn t_{i}() {{\n"
             f"    let body = async {{\n    {body(i)}\n    }};\n"
             f"    velkor::pin!(body);\n"
             f"    let body: ::core::pin::Pin<&mut dyn ::core::future::Future<Output = ()>> = body;\n"
-            f"    {LINTS}\n    {{\n        use velkor::runtime::Builder;\n"
-            f"        return Builder::new_current_thread().enable_all().build()"
-            f".expect(\"Failed building the Runtime\").block_on(body);\n    }}\n}}\n")
+            + last_block("new_current_thread"))
 
 
 def main_macro(i):
@@ -68,9 +73,7 @@ def main_expanded(i, attr):
             f"    let body = {{\n        if false {{\n"
             f"            let _: &dyn ::core::future::Future<Output = ()> = &body;\n"
             f"        }}\n        body\n    }};\n"
-            f"    {LINTS}\n    {{\n        use velkor::runtime::Builder;\n"
-            f"        return Builder::new_multi_thread().enable_all().build()"
-            f".expect(\"Failed building the Runtime\").block_on(body);\n    }}\n}}\n")
+            + last_block("new_multi_thread"))
 
 
 IDENTITY_ATTR = "#[identity::identity]\n"
@@ -107,12 +110,15 @@ def check(work, name, env):
     cmd = ["cargo", "check", "-q", "-p", name] + (["--tests"] if is_test else [])
     lib = work / name / "src" / "lib.rs"
     os.utime(lib)  # a fresh mtime: cargo re-checks the crate, and only it
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     done = subprocess.run(cmd, cwd=work, env=env, capture_output=True, text=True)
     elapsed = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if done.returncode != 0:
         sys.exit(f"`{' '.join(cmd)}` failed:\n{done.stderr[-4000:]}")
-    return elapsed
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return elapsed, cpu
 
 
 def main():
@@ -133,18 +139,26 @@ def main():
     for name in VARIANTS:
         check(work, name, env)
 
-    times = {name: [] for name in VARIANTS}
+    wall = {name: [] for name in VARIANTS}
+    cpu = {name: [] for name in VARIANTS}
     for _ in range(args.repeat):
         for name in VARIANTS:
-            times[name].append(check(work, name, env))
-    median = {name: statistics.median(t) for name, t in times.items()}
+            w, c = check(work, name, env)
+            wall[name].append(w)
+            cpu[name].append(c)
+    median = {name: statistics.median(t) for name, t in wall.items()}
+    median_cpu = {name: statistics.median(t) for name, t in cpu.items()}
 
-    print(f"{'crate':<16}{'median s':>10}{'min s':>9}{'max s':>9}")
-    for name, t in times.items():
-        print(f"{name:<16}{median[name]:>10.3f}{min(t):>9.3f}{max(t):>9.3f}")
-    for kind in ("test", "main", "pattern"):
-        m, i, p = (median[f"{kind}_{v}"] for v in ("macro", "identity", "plain"))
-        print(f"{kind}: macro/identity {m / i:.3f}   macro/plain {m / p:.3f}   identity/plain {i / p:.3f}")
+    # Wall time is what the user waits for; CPU time (user + system of the
+    # cargo and rustc processes) is steadier on a shared machine.
+    print(f"{'crate':<16}{'wall s':>9}{'min':>8}{'max':>8}{'cpu s':>9}")
+    for name, t in wall.items():
+        print(f"{name:<16}{median[name]:>9.3f}{min(t):>8.3f}{max(t):>8.3f}{median_cpu[name]:>9.3f}")
+    for label, m_of in (("wall", median), ("cpu", median_cpu)):
+        for kind in ("test", "main", "pattern"):
+            m, i, p = (m_of[f"{kind}_{v}"] for v in ("macro", "identity", "plain"))
+            print(f"{kind} ({label}): macro/identity {m / i:.3f}   macro/plain {m / p:.3f}   "
+                  f"identity/plain {i / p:.3f}")
 
     if args.workdir is None:
         shutil.rmtree(work, ignore_errors=True)
