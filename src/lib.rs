@@ -322,102 +322,111 @@ fn flatten(stream: &TokenStream, buf: &mut Vec<u8>, spans: &mut Vec<Span>) {
     buf[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
 }
 
-/// Bounds-checked reading of the output records.
-struct Reader<'a> {
-    bytes: &'a [u8],
-    pos: usize,
-}
-
-impl Reader<'_> {
-    fn u8(&mut self) -> Result<u8, &'static str> {
-        let b = *self.bytes.get(self.pos).ok_or("truncated record")?;
-        self.pos += 1;
-        Ok(b)
-    }
-
-    fn u32(&mut self) -> Result<u32, &'static str> {
-        let b = self.bytes.get(self.pos..self.pos + 4).ok_or("truncated record")?;
-        self.pos += 4;
-        Ok(u32::from_le_bytes([b[0], b[1], b[2], b[3]]))
-    }
-
-    fn text(&mut self) -> Result<&str, &'static str> {
-        let len = self.u32()? as usize;
-        let end = self.pos.checked_add(len).ok_or("truncated text")?;
-        let b = self.bytes.get(self.pos..end).ok_or("truncated text")?;
-        self.pos = end;
-        std::str::from_utf8(b).map_err(|_| "text is not UTF-8")
-    }
-
-    fn span(&mut self, spans: &[Span]) -> Result<Span, &'static str> {
-        let site = self.u32()? as usize;
-        let loc = self.u32()? as usize;
-        let at = |i: usize| spans.get(i).copied().ok_or("span index out of range");
-        if site == loc {
-            at(site)
-        } else {
-            Ok(at(site)?.located_at(at(loc)?))
-        }
-    }
+/// Little-endian `u32` at `at`; the caller has checked the bounds.
+///
+/// Written with plain indexing and shifts: the adapter runs inside the
+/// user's compiler built without optimisation (cargo's default for proc
+/// macros), where every helper call per token shows in the compile time;
+/// `inline(always)` is honoured even there.
+#[inline(always)]
+fn le_u32(bytes: &[u8], at: usize) -> u32 {
+    bytes[at] as u32 | (bytes[at + 1] as u32) << 8 | (bytes[at + 2] as u32) << 16 | (bytes[at + 3] as u32) << 24
 }
 
 /// Rebuilds the output stream; groups are completed on an explicit stack.
+///
+/// One bounds check per record instead of one per field, and the last
+/// relocated span is kept: a run of tokens at one `located_at` span asks
+/// the compiler once.
 fn rebuild(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
-    let mut r = Reader { bytes, pos: 0 };
-    // Open groups: delimiter, span and the trees gathered so far.
+    const TRUNCATED: &str = "truncated record";
+    // The trees of the innermost open group (or of the top level), and the
+    // enclosing groups: delimiter, span and their trees gathered so far.
+    let mut trees: Vec<TokenTree> = Vec::new();
     let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
-    let mut top: Vec<TokenTree> = Vec::new();
-    while r.pos < bytes.len() {
-        let tag = r.u8()?;
-        let tree: TokenTree = if tag == TAG_GROUP_CLOSE {
-            let (delimiter, span, trees) = open.pop().ok_or("unbalanced group close")?;
-            let mut group = Group::new(delimiter, trees.into_iter().collect());
+    let mut relocated: Option<(usize, usize, Span)> = None;
+    let len = bytes.len();
+    let mut pos = 0;
+    while pos < len {
+        let tag = bytes[pos];
+        if tag == TAG_GROUP_CLOSE {
+            pos += 1;
+            let Some((delimiter, span, parent)) = open.pop() else {
+                return Err("unbalanced group close".into());
+            };
+            let inner = std::mem::replace(&mut trees, parent);
+            let mut group = Group::new(delimiter, inner.into_iter().collect());
             group.set_span(span);
-            group.into()
+            trees.push(TokenTree::Group(group));
+            continue;
+        }
+        // Every other record: the tag, two span indices, at least one byte.
+        if len - pos < 10 {
+            return Err(TRUNCATED.into());
+        }
+        let site = le_u32(bytes, pos + 1) as usize;
+        let loc = le_u32(bytes, pos + 5) as usize;
+        if site >= spans.len() || loc >= spans.len() {
+            return Err("span index out of range".into());
+        }
+        let span = if site == loc {
+            spans[site]
         } else {
-            let span = r.span(spans)?;
-            match tag {
-                TAG_GROUP_OPEN => {
-                    let delimiter = match r.u8()? {
-                        0 => Delimiter::Parenthesis,
-                        1 => Delimiter::Brace,
-                        2 => Delimiter::Bracket,
-                        3 => Delimiter::None,
-                        _ => return Err("bad delimiter".into()),
-                    };
-                    open.push((delimiter, span, Vec::new()));
-                    continue;
+            match relocated {
+                Some((s, l, span)) if s == site && l == loc => span,
+                _ => {
+                    let span = spans[site].located_at(spans[loc]);
+                    relocated = Some((site, loc, span));
+                    span
                 }
-                TAG_IDENT => {
-                    let text = r.text()?;
-                    match text.strip_prefix("r#") {
-                        Some(name) => Ident::new_raw(name, span),
-                        None => Ident::new(text, span),
-                    }
-                    .into()
-                }
-                TAG_PUNCT_ALONE | TAG_PUNCT_JOINT => {
-                    let spacing = if tag == TAG_PUNCT_JOINT { Spacing::Joint } else { Spacing::Alone };
-                    let mut punct = Punct::new(char::from(r.u8()?), spacing);
-                    punct.set_span(span);
-                    punct.into()
-                }
-                TAG_LITERAL => {
-                    let text = r.text()?;
-                    let mut literal: Literal = text.parse().map_err(|_| format!("invalid literal `{text}`"))?;
-                    literal.set_span(span);
-                    literal.into()
-                }
-                _ => return Err(format!("unknown tag {tag}")),
             }
         };
-        match open.last_mut() {
-            Some((_, _, trees)) => trees.push(tree),
-            None => top.push(tree),
+        pos += 9;
+        match tag {
+            TAG_GROUP_OPEN => {
+                let delimiter = match bytes[pos] {
+                    0 => Delimiter::Parenthesis,
+                    1 => Delimiter::Brace,
+                    2 => Delimiter::Bracket,
+                    3 => Delimiter::None,
+                    _ => return Err("bad delimiter".into()),
+                };
+                pos += 1;
+                open.push((delimiter, span, std::mem::take(&mut trees)));
+            }
+            TAG_PUNCT_ALONE | TAG_PUNCT_JOINT => {
+                let spacing = if tag == TAG_PUNCT_JOINT { Spacing::Joint } else { Spacing::Alone };
+                let mut punct = Punct::new(char::from(bytes[pos]), spacing);
+                pos += 1;
+                punct.set_span(span);
+                trees.push(TokenTree::Punct(punct));
+            }
+            TAG_IDENT | TAG_LITERAL => {
+                if len - pos < 4 {
+                    return Err(TRUNCATED.into());
+                }
+                let text_len = le_u32(bytes, pos) as usize;
+                pos += 4;
+                if len - pos < text_len {
+                    return Err("truncated text".into());
+                }
+                let raw = text_len > 2 && bytes[pos] == b'r' && bytes[pos + 1] == b'#';
+                let text = std::str::from_utf8(&bytes[pos..pos + text_len]).map_err(|_| "text is not UTF-8")?;
+                pos += text_len;
+                if tag == TAG_IDENT {
+                    let ident = if raw { Ident::new_raw(&text[2..], span) } else { Ident::new(text, span) };
+                    trees.push(TokenTree::Ident(ident));
+                } else {
+                    let mut literal: Literal = text.parse().map_err(|_| format!("invalid literal `{text}`"))?;
+                    literal.set_span(span);
+                    trees.push(TokenTree::Literal(literal));
+                }
+            }
+            _ => return Err(format!("unknown tag {tag}")),
         }
     }
     if !open.is_empty() {
         return Err("unclosed group".into());
     }
-    Ok(top.into_iter().collect())
+    Ok(trees.into_iter().collect())
 }
