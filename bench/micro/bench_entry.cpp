@@ -39,5 +39,5 @@ void BM_EntryTest(benchmark::State& state) { expand(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_EntryMain)->Arg(1)->Arg(10)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_EntryMain)->Arg(1)->Arg(10)->Arg(1000)->Arg(10000)->Arg(40000);
 BENCHMARK(BM_EntryTest)->Arg(1)->Arg(10)->Arg(1000)->Arg(10000);
