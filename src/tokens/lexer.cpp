@@ -100,16 +100,6 @@ std::string describe_char(char32_t c) {
     return out + "` (" + code + ")";
 }
 
-const char* open_char(Delimiter d) {
-    switch (d) {
-        case Delimiter::Parenthesis: return "(";
-        case Delimiter::Brace: return "{";
-        case Delimiter::Bracket: return "[";
-        case Delimiter::None: return "";
-    }
-    return "";
-}
-
 // How the compiler checks the contents of each kind of quoted literal.
 enum class Mode { Char, Byte, Str, ByteStr, CStr };
 
@@ -323,7 +313,7 @@ private:
         }
         if (!failed_ && !stack_.empty()) {
             const OpenGroup& g = stack_.back();
-            fail(g.offset, std::string("unclosed delimiter: this `") + open_char(g.delimiter) +
+            fail(g.offset, std::string("unclosed delimiter: this `") + open_text(g.delimiter) +
                                "` is never closed");
         }
     }
@@ -357,14 +347,14 @@ private:
     }
 
     size_t close(size_t i, Delimiter d) {
-        const char* close_text = d == Delimiter::Parenthesis ? ")" : d == Delimiter::Bracket ? "]" : "}";
+        const char* closing = close_text(d);
         if (stack_.empty()) {
-            fail(i, std::string("unexpected closing delimiter `") + close_text + "`: nothing is open");
+            fail(i, std::string("unexpected closing delimiter `") + closing + "`: nothing is open");
             return i + 1;
         }
         const OpenGroup g = stack_.back();
         if (g.delimiter != d) {
-            fail(i, std::string("mismatched closing delimiter `") + close_text + "`: the `" + open_char(g.delimiter) +
+            fail(i, std::string("mismatched closing delimiter `") + closing + "`: the `" + open_text(g.delimiter) +
                         "` at " + where(g.offset) + " is still open");
             return i + 1;
         }

@@ -129,8 +129,6 @@ void TokenStream::set_all_spans(Span span) {
 
 // ---- display
 
-namespace {
-
 const char* open_text(Delimiter d) {
     switch (d) {
         case Delimiter::Parenthesis: return "(";
@@ -151,7 +149,6 @@ const char* close_text(Delimiter d) {
     return "";
 }
 
-}  // namespace
 
 std::string TokenStream::to_string(Cursor range) {
     std::string out;

@@ -34,6 +34,10 @@ enum class TreeKind : uint8_t { Group, Ident, Punct, Literal };
 
 class TokenStream;
 
+// The delimiter characters as written ("" for an invisible group).
+const char* open_text(Delimiter d);
+const char* close_text(Delimiter d);
+
 // One entry of the flat buffer.
 struct Entry {
     TreeKind kind = TreeKind::Ident;
