@@ -1,11 +1,10 @@
 #include "lib.hpp"
 
 #include <exception>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "base/vec.hpp"
 
 #include "entry/entry.hpp"
 #include "select/clean_pattern.hpp"
@@ -21,7 +20,7 @@ namespace {
 
 TokenStream decoded(wire::RawStream stream) {
     TokenStream out;
-    if (!wire::decode(stream, out)) throw std::runtime_error("velkor-macros: malformed token buffer");
+    if (!wire::decode(stream, out)) throw select::ExpansionFailure("velkor-macros: malformed token buffer");
     return out;
 }
 
@@ -57,7 +56,7 @@ TokenStream select_priv_declare_output_enum(wire::RawStream input) { return sele
 
 Expansion select_priv_clean_pattern(wire::RawStream input) {
     Expansion e;
-    std::optional<TokenStream> cleaned = select::clean_pattern_macro(input);
+    base::Opt<TokenStream> cleaned = select::clean_pattern_macro(input);
     e.echo = !cleaned;
     if (cleaned) e.tokens = std::move(*cleaned);
     return e;
@@ -66,18 +65,16 @@ Expansion select_priv_clean_pattern(wire::RawStream input) {
 namespace {
 
 // Raised for calls the adapter should never make.
-struct BadCall : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using BadCall = select::ExpansionFailure;
 
-const wire::RawStream& input_at(const std::vector<wire::RawStream>& inputs, size_t i) {
+const wire::RawStream& input_at(const base::Vec<wire::RawStream>& inputs, size_t i) {
     if (i >= inputs.size()) throw BadCall("velkor-macros: macro called with too few input streams");
     return inputs[i];
 }
 
 }  // namespace
 
-Expansion expand(MacroId id, const std::vector<wire::RawStream>& inputs) {
+Expansion expand(MacroId id, const base::Vec<wire::RawStream>& inputs) {
     Expansion e;
     switch (id) {
         case MacroId::Main: e.tokens = main(input_at(inputs, 0), input_at(inputs, 1)); break;
@@ -101,7 +98,7 @@ Expansion expand(MacroId id, const std::vector<wire::RawStream>& inputs) {
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = base::Vec<uint8_t>;
 
 VkExpansion hand_over(uint32_t status, Bytes&& bytes) {
     auto* owned = new Bytes(std::move(bytes));
@@ -110,7 +107,10 @@ VkExpansion hand_over(uint32_t status, Bytes&& bytes) {
 
 VkExpansion failure(std::string_view message) noexcept {
     try {
-        return hand_over(VK_FAILURE, Bytes(message.begin(), message.end()));
+        Bytes bytes;
+        bytes.append(reinterpret_cast<const uint8_t*>(message.data()),
+                     reinterpret_cast<const uint8_t*>(message.data()) + message.size());
+        return hand_over(VK_FAILURE, std::move(bytes));
     } catch (...) {
         // Not even the message could be allocated.
         static constexpr std::string_view oom = "velkor-macros: out of memory";
@@ -122,7 +122,7 @@ VkExpansion failure(std::string_view message) noexcept {
 
 extern "C" VkExpansion velkor_macros_expand(uint32_t macro_id, const uint8_t* input, size_t input_len) noexcept {
     try {
-        std::vector<wire::RawStream> inputs;
+        base::Vec<wire::RawStream> inputs;
         if (!wire::split_input(input, input_len, inputs)) return failure("velkor-macros: malformed token buffer");
         velkor_macros::Expansion e = velkor_macros::expand(static_cast<velkor_macros::MacroId>(macro_id), inputs);
         if (e.echo) return VkExpansion{VK_ECHO, nullptr, 0, nullptr};

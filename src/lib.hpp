@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "base/vec.hpp"
 
 #include "tokens/token_stream.hpp"
 #include "tokens/wire.hpp"
@@ -46,7 +47,7 @@ Expansion select_priv_clean_pattern(wire::RawStream input);
 
 // Runs one macro over its input streams. Failures of the whole expansion
 // propagate as exceptions, which only the C entry point catches.
-Expansion expand(MacroId id, const std::vector<wire::RawStream>& inputs);
+Expansion expand(MacroId id, const base::Vec<wire::RawStream>& inputs);
 
 }  // namespace velkor_macros
 

@@ -21,16 +21,16 @@ namespace {
 // The pattern helper over `input` as the adapter hands it over.
 struct Cleaning {
     TokenStream input;  // as the core reads it, spans numbered by the wire
-    std::optional<TokenStream> output;
+    base::Opt<TokenStream> output;
 };
 
 Cleaning run(const TokenStream& s) {
-    std::vector<uint8_t> buf = wire::encode_input({&s});
-    std::vector<wire::RawStream> streams;
+    base::Vec<uint8_t> buf = wire::encode_input({&s});
+    base::Vec<wire::RawStream> streams;
     EXPECT_TRUE(wire::split_input(buf.data(), buf.size(), streams));
     Cleaning r;
-    EXPECT_TRUE(wire::decode(streams.at(0), r.input));
-    r.output = clean_pattern_macro(streams.at(0));
+    EXPECT_TRUE(wire::decode(streams[0], r.input));
+    r.output = clean_pattern_macro(streams[0]);
     return r;
 }
 
@@ -123,7 +123,7 @@ TEST(CleanPattern, InputThatIsNotOnePatternComesBackUnchanged) {
     }
     // Nested 100,000 deep: no stack overflow, just the input back.
     TokenStream deep;
-    std::vector<uint32_t> handles;
+    base::Vec<uint32_t> handles;
     for (int i = 0; i < 100000; ++i) {
         deep.push_ident("Some", Span::call_site());
         handles.push_back(deep.open_group(i % 2 ? Delimiter::Parenthesis : Delimiter::None, Span::call_site()));
@@ -175,7 +175,7 @@ TEST(CleanPattern, TypedAndGuardPatternsBuiltByHand) {
 
 TEST(CleanPattern, ThroughTheMacroTable) {
     TokenStream pattern = rust("Some(mut x)").stream, alternatives = rust("a | b").stream;
-    std::vector<uint8_t> buf = wire::encode_input({&pattern});
+    base::Vec<uint8_t> buf = wire::encode_input({&pattern});
     VkExpansion cleaned = velkor_macros_expand(7, buf.data(), buf.size());
     EXPECT_EQ(cleaned.status, VK_OUTPUT);
     TokenStream out;

@@ -39,7 +39,7 @@ std::string printed(const std::string& rust_text) { return rust(rust_text).strea
 // A joint punctuation character must be followed by another one inside the
 // same group: `::` is joint then alone, never joint-joint before a word.
 void expect_jointness_well_formed(const TokenStream& out) {
-    std::vector<uint32_t> group_ends;
+    base::Vec<uint32_t> group_ends;
     for (uint32_t i = 0; i < out.entry_count(); ++i) {
         while (!group_ends.empty() && group_ends.back() == i) group_ends.pop_back();
         const tokens::Entry& e = out.entry(i);
@@ -136,7 +136,7 @@ TEST(ParseKnobs, EmitsTheOptionCallsInAFixedOrder) {
         {FinalConfig{}, "Builder::new_current_thread()", "build()"},
         {with(RuntimeFlavor::CurrentThread,
               [](FinalConfig& c) {
-                  c.name = "n";
+                  c.name = std::string("n");
                   c.unhandled_panic = UnhandledPanic::Ignore;
                   c.start_paused = false;
               }),
@@ -145,7 +145,7 @@ TEST(ParseKnobs, EmitsTheOptionCallsInAFixedOrder) {
          "build()"},
         {with(RuntimeFlavor::MultiThread,
               [](FinalConfig& c) {
-                  c.name = "n";
+                  c.name = std::string("n");
                   c.worker_threads = 18446744073709551615u;
               }),
          "Builder::new_multi_thread().worker_threads(18446744073709551615usize).name(\"n\")", "build()"},
@@ -158,7 +158,7 @@ TEST(ParseKnobs, EmitsTheOptionCallsInAFixedOrder) {
          ".unhandled_panic(velkor::runtime::UnhandledPanic::ShutdownRuntime)",
          "build_local(Default::default())"},
         // The name is a fresh string literal, escaped anew.
-        {with(RuntimeFlavor::CurrentThread, [](FinalConfig& c) { c.name = "a\"b\\c\n"; }),
+        {with(RuntimeFlavor::CurrentThread, [](FinalConfig& c) { c.name = std::string("a\"b\\c\n"); }),
          "Builder::new_current_thread().name(\"a\\\"b\\\\c\\n\")", "build()"},
     };
     for (const Case& c : cases) {

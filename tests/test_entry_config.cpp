@@ -22,23 +22,23 @@ constexpr std::string_view kNoSuchFlavor =
 TEST(RuntimeFlavorFromStr, NamesAndMessages) {
     struct Case {
         std::string_view text;
-        std::optional<RuntimeFlavor> flavor;
+        base::Opt<RuntimeFlavor> flavor;
         std::string error;
     };
     const std::vector<Case> cases = {
         {"current_thread", RuntimeFlavor::CurrentThread, ""},
         {"multi_thread", RuntimeFlavor::MultiThread, ""},
         {"local", RuntimeFlavor::Local, ""},
-        {"single_thread", std::nullopt, "The single threaded runtime flavor is called `current_thread`."},
-        {"basic_scheduler", std::nullopt, "The `basic_scheduler` runtime flavor has been renamed to `current_thread`."},
-        {"threaded_scheduler", std::nullopt,
+        {"single_thread", base::none, "The single threaded runtime flavor is called `current_thread`."},
+        {"basic_scheduler", base::none, "The `basic_scheduler` runtime flavor has been renamed to `current_thread`."},
+        {"threaded_scheduler", base::none,
          "The `threaded_scheduler` runtime flavor has been renamed to `multi_thread`."},
         // Compared exactly: no case folding, no trimming.
-        {"Local", std::nullopt, "No such runtime flavor `Local" + std::string(kNoSuchFlavor)},
-        {"single_threaded", std::nullopt, "No such runtime flavor `single_threaded" + std::string(kNoSuchFlavor)},
-        {" local", std::nullopt, "No such runtime flavor ` local" + std::string(kNoSuchFlavor)},
-        {"", std::nullopt, "No such runtime flavor `" + std::string(kNoSuchFlavor)},
-        {"a\"b", std::nullopt, "No such runtime flavor `a\"b" + std::string(kNoSuchFlavor)},
+        {"Local", base::none, "No such runtime flavor `Local" + std::string(kNoSuchFlavor)},
+        {"single_threaded", base::none, "No such runtime flavor `single_threaded" + std::string(kNoSuchFlavor)},
+        {" local", base::none, "No such runtime flavor ` local" + std::string(kNoSuchFlavor)},
+        {"", base::none, "No such runtime flavor `" + std::string(kNoSuchFlavor)},
+        {"a\"b", base::none, "No such runtime flavor `a\"b" + std::string(kNoSuchFlavor)},
     };
     for (const Case& c : cases) {
         auto r = entry::runtime_flavor_from_str(c.text);

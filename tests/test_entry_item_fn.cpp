@@ -20,8 +20,8 @@ Result<ItemFn> parse_item(const TokenStream& item) {
     return syntax::parse_all(item, [](syntax::ParseStream& in) { return ItemFn::parse(in); });
 }
 
-std::vector<std::string> printed_runs(const ItemFn& f) {
-    std::vector<std::string> out;
+base::Vec<std::string> printed_runs(const ItemFn& f) {
+    base::Vec<std::string> out;
     for (const TokenStream& run : f.stmts) out.push_back(run.to_string());
     return out;
 }
@@ -37,7 +37,7 @@ TokenStream idents(std::string_view text) {
 TEST(ItemFnParse, CutsTheBodyAtTopLevelSemicolonsOnly) {
     struct Case {
         const char* body;
-        std::vector<std::string> runs;
+        base::Vec<std::string> runs;
     };
     const Case cases[] = {
         {"{}", {}},
@@ -66,10 +66,10 @@ TEST(ItemFnParse, ReadsOnlyTheInnerAttributesAtTheStart) {
     auto f = parse_item(src.stream);
     ASSERT_TRUE(f) << f.error().message();
     ASSERT_EQ(f.value().inner_attrs.size(), 2u);
-    std::vector<std::string> names;
-    for (const syntax::Attribute* a : f.value().attrs()) names.push_back(a->meta.path.segments.at(0).ident.text);
-    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(printed_runs(f.value()), (std::vector<std::string>{"x ;", "#! [ e ]"}));
+    base::Vec<std::string> names;
+    for (const syntax::Attribute* a : f.value().attrs()) names.push_back(a->meta.path.segments[0].ident.text);
+    EXPECT_EQ(names, (base::Vec<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(printed_runs(f.value()), (base::Vec<std::string>{"x ;", "#! [ e ]"}));
 }
 
 TEST(ItemFnParse, RunsKeepTheirSpansAndTheSemicolonIsReemittedAlone) {
@@ -129,7 +129,7 @@ TEST(ItemFnParse, ReadsThroughTheInvisibleGroupOfAForwardedBlock) {
 
     auto f = parse_item(item);
     ASSERT_TRUE(f) << f.error().message();
-    EXPECT_EQ(printed_runs(f.value()), (std::vector<std::string>{"a ;", "b"}));
+    EXPECT_EQ(printed_runs(f.value()), (base::Vec<std::string>{"a ;", "b"}));
     EXPECT_EQ(f.value().brace_token.span, block.stream.entry(0).span);
     TokenStream out = std::move(f.value()).into_tokens({}, idents("x"), {});
     EXPECT_EQ(out.to_string(), "async fn f ( ) { x }");
@@ -183,10 +183,10 @@ TEST(ItemFnParse, HandlesLongAndDeeplyNestedBodies) {
     TokenStream item;
     item.append(head.stream);
     uint32_t body = item.open_group(Delimiter::Brace, Span::call_site());
-    std::vector<uint32_t> open;
+    base::Vec<uint32_t> open;
     for (int i = 0; i < 50000; ++i) open.push_back(item.open_group(Delimiter::Brace, Span::call_site()));
     item.push_ident("x", Span::call_site());
-    for (auto it = open.rbegin(); it != open.rend(); ++it) item.close_group(*it);
+    for (size_t i = open.size(); i-- > 0;) item.close_group(open[i]);
     item.push_punct(';', Spacing::Alone, Span::call_site());
     item.push_ident("y", Span::call_site());
     item.close_group(body);

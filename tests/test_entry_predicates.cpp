@@ -63,13 +63,13 @@ TEST(IsTestAttribute, ASegmentWithGenericArgumentsNeverMatches) {
     // Attribute paths rarely carry arguments, so the node is altered by hand.
     for (size_t seg : {0, 2, 3}) {
         syntax::Attribute attr = attribute("#[core::prelude::v1::test]");
-        attr.meta.path.segments.at(seg).args_kind = syntax::PathArgsKind::AngleBracketed;
-        attr.meta.path.segments.at(seg).angle.emplace_back();
+        attr.meta.path.segments[seg].args_kind = syntax::PathArgsKind::AngleBracketed;
+        attr.meta.path.segments[seg].angle.emplace_back();
         EXPECT_FALSE(entry::is_test_attribute(attr)) << seg;
     }
     syntax::Attribute bare = attribute("#[test]");
-    bare.meta.path.segments.at(0).args_kind = syntax::PathArgsKind::AngleBracketed;
-    bare.meta.path.segments.at(0).angle.emplace_back();
+    bare.meta.path.segments[0].args_kind = syntax::PathArgsKind::AngleBracketed;
+    bare.meta.path.segments[0].angle.emplace_back();
     EXPECT_FALSE(entry::is_test_attribute(bare));
 }
 

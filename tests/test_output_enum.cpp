@@ -19,11 +19,11 @@ namespace {
 
 // An input as the adapter would send it, kept alive with its bytes.
 struct Input {
-    std::vector<uint8_t> bytes;
+    base::Vec<uint8_t> bytes;
     wire::RawStream raw() const {
-        std::vector<wire::RawStream> streams;
+        base::Vec<wire::RawStream> streams;
         EXPECT_TRUE(wire::split_input(bytes.data(), bytes.size(), streams));
-        return streams.at(0);
+        return streams[0];
     }
 };
 
@@ -67,7 +67,7 @@ TEST(OutputEnum, WholeOutputForSmallCounts) {
 }
 
 TEST(OutputEnum, MaskIsTheSmallestTypeWithABitPerBranch) {
-    const std::vector<std::pair<size_t, std::string>> cases = {
+    const base::Vec<std::pair<size_t, std::string>> cases = {
         {8, "u8"}, {9, "u16"}, {16, "u16"}, {17, "u32"}, {32, "u32"}, {33, "u64"}, {64, "u64"},
     };
     for (const auto& [n, mask] : cases) EXPECT_EQ(mask_of(expand(group_of(n))), mask) << n;
@@ -125,7 +125,7 @@ TEST(OutputEnum, WhatCountsAsABranch) {
     // 100,000 nested groups inside the first group are one branch.
     TokenStream deep;
     g = deep.open_group(Delimiter::Parenthesis, Span::from_index(1));
-    std::vector<uint32_t> open;
+    base::Vec<uint32_t> open;
     for (uint32_t i = 0; i < 100'000; ++i) open.push_back(deep.open_group(Delimiter::Bracket, Span::from_index(i + 2)));
     for (; !open.empty(); open.pop_back()) deep.close_group(open.back());
     deep.close_group(g);

@@ -77,10 +77,10 @@ TEST(SyntaxAttr, FormsParseAndPrintAsWritten) {
     };
     for (const AttrCase& c : cases) {
         auto src = rust(c.text);
-        auto attrs = parse_all(src.stream, [](ParseStream& in) -> Result<std::vector<Attribute>> {
+        auto attrs = parse_all(src.stream, [](ParseStream& in) -> Result<base::Vec<Attribute>> {
             VK_TRY(auto inner, parse_inner_attributes(in));
             VK_TRY(auto outer, parse_outer_attributes(in));
-            inner.insert(inner.end(), outer.begin(), outer.end());
+            inner.append(outer.begin(), outer.end());
             return inner;
         });
         ASSERT_TRUE(attrs) << c.text << ": " << attrs.error().message();
@@ -149,7 +149,7 @@ TEST(SyntaxAttr, MalformedAttributesAreRefused) {
     };
     for (const AttrCase& c : cases) {
         auto src = rust(c.text);
-        auto r = parse_all(src.stream, [](ParseStream& in) -> Result<std::vector<Attribute>> {
+        auto r = parse_all(src.stream, [](ParseStream& in) -> Result<base::Vec<Attribute>> {
             VK_TRY(auto inner, parse_inner_attributes(in));
             return parse_outer_attributes(in);
         });
@@ -160,7 +160,7 @@ TEST(SyntaxAttr, MalformedAttributesAreRefused) {
 
 struct ListCase {
     const char* text;
-    std::vector<std::string> items;  // or one error, "message @ position"
+    base::Vec<std::string> items;  // or one error, "message @ position"
 };
 
 TEST(SyntaxAttr, MetaListsReadCommaSeparatedItems) {
@@ -196,7 +196,7 @@ TEST(SyntaxAttr, MetaListsReadCommaSeparatedItems) {
     for (const ListCase& c : cases) {
         auto src = rust(c.text);
         auto r = parse_all(src.stream, parse_meta_list);
-        std::vector<std::string> got;
+        base::Vec<std::string> got;
         if (r) {
             for (const Meta& m : r.value()) got.push_back(describe(m));
         } else {
@@ -225,9 +225,9 @@ TEST(SyntaxAttr, MetaSpansCoverTheWholeItem) {
     auto src = rust("core_threads = 4, runtime::flavor(x), ::a::b, n = f(1) + g[2]");
     auto r = parse_all(src.stream, parse_meta_list);
     ASSERT_TRUE(r);
-    std::vector<std::string> got;
+    base::Vec<std::string> got;
     for (const Meta& m : r.value()) got.push_back(src.start(m.first_span()) + ".." + src.end(m.last_span()));
-    const std::vector<std::string> expected = {"1:1..1:16", "1:19..1:36", "1:39..1:44", "1:47..1:61"};
+    const base::Vec<std::string> expected = {"1:1..1:16", "1:19..1:36", "1:39..1:44", "1:47..1:61"};
     EXPECT_EQ(got, expected);
 }
 
@@ -269,7 +269,7 @@ TEST(SyntaxAttr, InvisibleGroupsAreReadThroughAndReformed) {
 // Every attribute of the packaged crates parses and prints back as written.
 TEST(SyntaxAttr, AttributesOfRealCratesRoundTrip) {
     size_t checked = 0;
-    std::vector<std::string> failures;
+    base::Vec<std::string> failures;
     bool present = testing_support::for_each_registry_file([&](const std::string& path, const TokenStream& stream) {
         ParseContext ctx;
         for (tokens::Cursor range : testing_support::sibling_ranges_outside_macros(stream)) {

@@ -213,11 +213,11 @@ TEST(PatParse, NodesExposeTheirParts) {
         EXPECT_FALSE(outer.mutability);
         EXPECT_EQ(src.start(outer.and_token->span), "1:1");
         EXPECT_EQ(outer.and_token->spacing, Spacing::Joint);
-        const Pat& inner = outer.elems.items.at(0);
+        const Pat& inner = outer.elems.items[0];
         ASSERT_EQ(inner.kind, PatKind::Reference);
         EXPECT_EQ(src.start(inner.and_token->span), "1:2");
         ASSERT_TRUE(inner.mutability);
-        EXPECT_EQ(inner.elems.items.at(0).kind, PatKind::Ident);
+        EXPECT_EQ(inner.elems.items[0].kind, PatKind::Ident);
     }
     {
         auto p = parse_single(rust("ref mut x @ Some(y)").stream);
@@ -227,7 +227,7 @@ TEST(PatParse, NodesExposeTheirParts) {
         EXPECT_EQ(b.ident->text, "x");
         ASSERT_EQ(b.elems.size(), 1u);
         EXPECT_EQ(b.elems.items[0].kind, PatKind::TupleStruct);
-        EXPECT_EQ(b.elems.items[0].path->segments.at(0).ident.text, "Some");
+        EXPECT_EQ(b.elems.items[0].path->segments[0].ident.text, "Some");
     }
     {
         // A shorthand field's pattern is the binding of its name; only that prints.
@@ -291,7 +291,7 @@ TEST(PatParse, DeepNestingEndsInAnErrorNotAStackOverflow) {
     auto build = [&](Delimiter d, std::string_view outer = "", std::string_view inner = "") {
         TokenStream outer_tokens = rust(outer).stream, inner_tokens = rust(inner).stream;
         TokenStream s;
-        std::vector<uint32_t> handles;
+        base::Vec<uint32_t> handles;
         for (int i = 0; i < depth; ++i) {
             s.append(outer_tokens);
             handles.push_back(s.open_group(d, Span::call_site()));
@@ -306,7 +306,7 @@ TEST(PatParse, DeepNestingEndsInAnErrorNotAStackOverflow) {
         for (int i = 0; i < depth; ++i) text += unit;
         return text + "x";
     };
-    std::vector<std::pair<std::string, TokenStream>> inputs;
+    base::Vec<std::pair<std::string, TokenStream>> inputs;
     inputs.emplace_back("parens", build(Delimiter::Parenthesis));
     inputs.emplace_back("brackets", build(Delimiter::Bracket));
     inputs.emplace_back("invisible", build(Delimiter::None));
@@ -340,7 +340,7 @@ bool holds_dollar(Cursor c) {
 bool is_lone(const tokens::TreeRef& t, char c) { return t.is_punct(c) && t.spacing() == Spacing::Alone; }
 
 struct Harvest {
-    std::vector<TokenStream> patterns;
+    base::Vec<TokenStream> patterns;
     void take(Cursor from, Cursor to) {
         Cursor range(from.stream(), from.pos(), to.pos());
         if (range.eof() || holds_dollar(range)) return;  // macro_rules fragments are no patterns

@@ -86,12 +86,12 @@ TEST(SyntaxPath, GenericArgumentKinds) {
     auto path = parse_all(src.stream, parse_path);
     ASSERT_TRUE(path) << path.error().message();
     using K = GenericArgumentKind;
-    const std::vector<std::pair<K, const char*>> expected = {
+    const base::Vec<std::pair<K, const char*>> expected = {
         {K::Lifetime, ""},   {K::Type, ""},      {K::Const, ""},      {K::Const, ""},      {K::Const, ""},
         {K::Const, ""},      {K::AssocType, "Item"}, {K::AssocType, "Gat"}, {K::AssocConst, "C"}, {K::Constraint, "B"},
         {K::Constraint, "U"}, {K::Type, ""},
     };
-    const auto& args = path.value().segments.at(0).angle.at(0).args;
+    const auto& args = path.value().segments[0].angle[0].args;
     ASSERT_EQ(args.size(), expected.size());
     EXPECT_FALSE(args.trailing());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -241,7 +241,7 @@ TEST(SyntaxPath, LongAndDeepPaths) {
 
 TEST(SyntaxPath, PathsOfRealCratesParseAndPrint) {
     size_t checked = 0;
-    std::vector<std::string> failures;
+    base::Vec<std::string> failures;
     auto check = [&](const std::string& file, tokens::Cursor at, bool (*stops)(const ParseStream&)) {
         ParseContext context;
         ParseStream in(at, Span::call_site(), &context);

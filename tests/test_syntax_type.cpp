@@ -2,7 +2,6 @@
 // input spans, refused inputs, deep nesting, and the types of real crates.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@ using tokens::same_tokens;
 // Paths print from their structure, not from the type's saved tokens:
 // every path inside `ty` must print back as its own input range.
 void expect_paths_print_as_written(const Type& ty) {
-    std::vector<const Type*> pending{&ty};
+    base::Vec<const Type*> pending{&ty};
     while (!pending.empty()) {
         const Type* t = pending.back();
         pending.pop_back();
@@ -303,9 +302,9 @@ TEST(SyntaxType, DeepNestingEndsInAnError) {
 // character or `{`), or at the end of the range. Gives where it stopped.
 struct RealScan {
     size_t checked = 0;
-    std::vector<std::string> failures;
+    base::Vec<std::string> failures;
 
-    std::optional<tokens::Cursor> check(const std::string& path, tokens::Cursor range, tokens::Cursor at,
+    base::Opt<tokens::Cursor> check(const std::string& path, tokens::Cursor range, tokens::Cursor at,
                                         std::initializer_list<const char*> followers) {
         ParseContext context;
         ParseStream in(at, Span::call_site(), &context);
@@ -327,7 +326,7 @@ struct RealScan {
         }
         std::string text = TokenStream::to_string(tokens::Cursor(range.stream(), at.pos(), range.end()));
         failures.push_back(path + ": " + (ty ? "stopped early" : ty.error().message()) + ": " + text.substr(0, 120));
-        return std::nullopt;
+        return base::none;
     }
 };
 

@@ -57,7 +57,7 @@ TokenStream every_kind(uint32_t first = 1) {
 // 100,000 nested groups alternating the delimiters, `x` at the bottom.
 TokenStream deep(uint32_t depth) {
     TokenStream s;
-    std::vector<uint32_t> open;
+    base::Vec<uint32_t> open;
     for (uint32_t i = 0; i < depth; ++i)
         open.push_back(s.open_group(static_cast<Delimiter>(i % 4), Span::from_index(i + 1)));
     s.push_ident("x", Span::from_index(depth + 1));
@@ -68,8 +68,8 @@ TokenStream deep(uint32_t depth) {
     return s;
 }
 
-std::vector<wire::RawStream> split(const std::vector<uint8_t>& buf) {
-    std::vector<wire::RawStream> streams;
+base::Vec<wire::RawStream> split(const base::Vec<uint8_t>& buf) {
+    base::Vec<wire::RawStream> streams;
     EXPECT_TRUE(wire::split_input(buf.data(), buf.size(), streams));
     return streams;
 }
@@ -164,8 +164,9 @@ TEST(WireMalformed, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
     auto full = wire::encode_input({&s});
     for (size_t len = 0; len < full.size(); ++len) {
         // A copy of exactly `len` bytes, so the sanitizers see any overread.
-        std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<long>(len));
-        std::vector<wire::RawStream> streams;
+        base::Vec<uint8_t> cut;
+        cut.append(full.begin(), full.begin() + len);
+        base::Vec<wire::RawStream> streams;
         EXPECT_FALSE(wire::split_input(cut.data(), cut.size(), streams)) << len;
     }
     // Inside one group, so that no proper prefix of the records is balanced.
@@ -175,15 +176,16 @@ TEST(WireMalformed, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
     wrapped.close_group(g);
     auto out = wire::encode_output(wrapped);
     for (size_t len = 1; len < out.size(); ++len) {
-        std::vector<uint8_t> cut(out.begin(), out.begin() + static_cast<long>(len));
+        base::Vec<uint8_t> cut;
+        cut.append(out.begin(), out.begin() + len);
         TokenStream back;
         EXPECT_FALSE(wire::decode_output(cut.data(), cut.size(), back)) << len;
     }
 }
 
 TEST(WireMalformed, BadRecordsAreRefused) {
-    using V = std::vector<uint8_t>;
-    const std::vector<std::pair<const char*, V>> cases = {
+    using V = base::Vec<uint8_t>;
+    const base::Vec<std::pair<const char*, V>> cases = {
         {"unknown tag", {9}},
         {"bad delimiter", {0, 4, 1}},
         {"close without open", {1}},
@@ -202,7 +204,7 @@ TEST(WireMalformed, BadRecordsAreRefused) {
     }
     // A stream that claims more bytes than the buffer holds.
     V header = {1, 0, 0, 0, 1, 0, 0, 0, 200, 0, 0, 0, 3, ','};
-    std::vector<wire::RawStream> streams;
+    base::Vec<wire::RawStream> streams;
     EXPECT_FALSE(wire::split_input(header.data(), header.size(), streams));
 }
 
@@ -216,7 +218,7 @@ struct Called {
     TokenStream output;
 };
 
-Called call(velkor_macros::MacroId id, const std::vector<uint8_t>& input) {
+Called call(velkor_macros::MacroId id, const base::Vec<uint8_t>& input) {
     VkExpansion r = velkor_macros_expand(static_cast<uint32_t>(id), input.data(), input.size());
     Called c{r.status, {}, {}};
     if (r.status == VK_FAILURE) c.message.assign(reinterpret_cast<const char*>(r.data), r.len);
@@ -243,7 +245,7 @@ TEST(EntryPoint, OutputFailureAndRefusedCalls) {
     EXPECT_EQ(failed.status, VK_FAILURE);
     EXPECT_EQ(failed.message, "unexpected macro input");
 
-    const std::vector<uint8_t> garbage = {7, 7, 7};
+    const base::Vec<uint8_t> garbage = {7, 7, 7};
     Called bad = call(velkor_macros::MacroId::SelectPrivDeclareOutputEnum, garbage);
     EXPECT_EQ(bad.status, VK_FAILURE);
     EXPECT_EQ(bad.message, "velkor-macros: malformed token buffer");

@@ -58,7 +58,7 @@ where
 
 // What the entry attributes parse of an item, the body taken as one group.
 struct ItemHead {
-    std::vector<syntax::Attribute> attrs;
+    base::Vec<syntax::Attribute> attrs;
     syntax::Visibility vis;
     syntax::Signature sig;
 };
@@ -141,11 +141,11 @@ void BM_ParsePattern(benchmark::State& state) {
 // records, parsing, cleaning and printing.
 void BM_CleanPattern(benchmark::State& state) {
     tokens::LexResult lexed = tokens::lex(large_pattern);
-    std::vector<uint8_t> buf = wire::encode_input({&lexed.stream});
-    std::vector<wire::RawStream> streams;
+    base::Vec<uint8_t> buf = wire::encode_input({&lexed.stream});
+    base::Vec<wire::RawStream> streams;
     wire::split_input(buf.data(), buf.size(), streams);
     for (auto _ : state) {
-        auto cleaned = velkor_macros::select::clean_pattern_macro(streams.at(0));
+        auto cleaned = velkor_macros::select::clean_pattern_macro(streams[0]);
         if (!cleaned) {
             state.SkipWithError("the pattern did not parse");
             return;

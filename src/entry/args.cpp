@@ -83,7 +83,7 @@ SyntaxError read_bare_path(const Meta& meta, std::string_view macro_name) {
 
 }  // namespace
 
-Result<FinalConfig> build_config(const ItemFn& item, std::vector<syntax::Meta> args, bool is_test,
+Result<FinalConfig> build_config(const ItemFn& item, base::Vec<syntax::Meta> args, bool is_test,
                                  bool multi_thread_available) {
     if (!item.sig.asyncness) {
         return SyntaxError("the `async` keyword is missing from the function declaration", item.sig.fn_token.span);

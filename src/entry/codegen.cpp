@@ -28,7 +28,7 @@ struct Anchors {
     Span import = Span::call_site();  // call-site resolution at `start`
 };
 
-Anchors find_anchors(const std::vector<TokenStream>& stmts) {
+Anchors find_anchors(const base::Vec<TokenStream>& stmts) {
     Anchors a;
     if (!stmts.empty()) {
         tokens::Cursor c = stmts.back().cursor();

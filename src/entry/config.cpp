@@ -11,21 +11,21 @@ FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text) {
     if (text == "multi_thread") return {RuntimeFlavor::MultiThread, {}};
     if (text == "local") return {RuntimeFlavor::Local, {}};
     // Names that older releases used get a pointer to the current one.
-    if (text == "single_thread") return {std::nullopt, "The single threaded runtime flavor is called `current_thread`."};
+    if (text == "single_thread") return {base::none, "The single threaded runtime flavor is called `current_thread`."};
     if (text == "basic_scheduler") {
-        return {std::nullopt, "The `basic_scheduler` runtime flavor has been renamed to `current_thread`."};
+        return {base::none, "The `basic_scheduler` runtime flavor has been renamed to `current_thread`."};
     }
     if (text == "threaded_scheduler") {
-        return {std::nullopt, "The `threaded_scheduler` runtime flavor has been renamed to `multi_thread`."};
+        return {base::none, "The `threaded_scheduler` runtime flavor has been renamed to `multi_thread`."};
     }
-    return {std::nullopt, "No such runtime flavor `" + std::string(text) +
+    return {base::none, "No such runtime flavor `" + std::string(text) +
                               "`. The runtime flavors are `current_thread`, `local`, and `multi_thread`."};
 }
 
 FromStr<UnhandledPanic> unhandled_panic_from_str(std::string_view text) {
     if (text == "ignore") return {UnhandledPanic::Ignore, {}};
     if (text == "shutdown_runtime") return {UnhandledPanic::ShutdownRuntime, {}};
-    return {std::nullopt, "No such unhandled panic behavior `" + std::string(text) +
+    return {base::none, "No such unhandled panic behavior `" + std::string(text) +
                               "`. The unhandled panic behaviors are `ignore` and `shutdown_runtime`."};
 }
 

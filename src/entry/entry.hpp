@@ -9,10 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "base/vec.hpp"
 
 #include "syntax/ast.hpp"
 #include "syntax/parse.hpp"
@@ -34,7 +34,7 @@ enum class RuntimeFlavor { CurrentThread, MultiThread, Local };
 // setter places it at the literal).
 template <class T>
 struct FromStr {
-    std::optional<T> value;
+    base::Opt<T> value;
     std::string error;
 };
 
@@ -50,11 +50,11 @@ TokenStream unhandled_panic_into_tokens(UnhandledPanic value, const TokenStream&
 // The validated configuration that code generation reads.
 struct FinalConfig {
     RuntimeFlavor flavor = RuntimeFlavor::CurrentThread;
-    std::optional<size_t> worker_threads;
-    std::optional<bool> start_paused;
-    std::optional<UnhandledPanic> unhandled_panic;
-    std::optional<std::string> name;
-    std::optional<syntax::Path> crate_name;
+    base::Opt<size_t> worker_threads;
+    base::Opt<bool> start_paused;
+    base::Opt<UnhandledPanic> unhandled_panic;
+    base::Opt<std::string> name;
+    base::Opt<syntax::Path> crate_name;
 };
 
 // Used when the configuration of an invocation fails: current-thread
@@ -84,12 +84,12 @@ private:
     bool multi_thread_available_;
     bool is_test_;
     RuntimeFlavor default_flavor_;
-    std::optional<RuntimeFlavor> flavor_;
-    std::optional<std::pair<size_t, Span>> worker_threads_;
-    std::optional<std::pair<bool, Span>> start_paused_;
-    std::optional<std::pair<UnhandledPanic, Span>> unhandled_panic_;
-    std::optional<std::string> name_;
-    std::optional<syntax::Path> crate_name_;
+    base::Opt<RuntimeFlavor> flavor_;
+    base::Opt<std::pair<size_t, Span>> worker_threads_;
+    base::Opt<std::pair<bool, Span>> start_paused_;
+    base::Opt<std::pair<UnhandledPanic, Span>> unhandled_panic_;
+    base::Opt<std::string> name_;
+    base::Opt<syntax::Path> crate_name_;
 };
 
 // ------------------------------------------------------------ literal parsers (setters.cpp)
@@ -106,25 +106,25 @@ struct ItemFn;
 // A view of an ItemFn's body for printing; borrows the function's runs.
 struct Body {
     syntax::GroupToken brace_token;
-    const std::vector<TokenStream>* stmts = nullptr;
+    const base::Vec<TokenStream>* stmts = nullptr;
     // One brace group with the body's span holding every run in order.
     void to_tokens(TokenStream& out) const;
 };
 
 struct ItemFn {
-    std::vector<syntax::Attribute> outer_attrs;
+    base::Vec<syntax::Attribute> outer_attrs;
     syntax::Visibility vis;
     syntax::Signature sig;
     syntax::GroupToken brace_token;
-    std::vector<syntax::Attribute> inner_attrs;
-    std::vector<TokenStream> stmts;
+    base::Vec<syntax::Attribute> inner_attrs;
+    base::Vec<TokenStream> stmts;
 
     // Attributes, visibility, signature, then the braced body with its inner
     // attributes read and the rest cut into runs at top-level `;`.
     static Result<ItemFn> parse(syntax::ParseStream& in);
     Body body() const;
     // Outer attributes then inner ones, in source order.
-    std::vector<const syntax::Attribute*> attrs() const;
+    base::Vec<const syntax::Attribute*> attrs() const;
     // Consumes the function: attributes (inner ones as outer), generated
     // attributes, visibility, signature, `{ body last_block }`.
     TokenStream into_tokens(TokenStream generated_attrs, TokenStream body, TokenStream last_block) &&;
@@ -137,7 +137,7 @@ bool contains_impl_trait(const syntax::Type& type);
 
 // ------------------------------------------------------------ argument reading (args.cpp)
 
-Result<FinalConfig> build_config(const ItemFn& item, std::vector<syntax::Meta> args, bool is_test,
+Result<FinalConfig> build_config(const ItemFn& item, base::Vec<syntax::Meta> args, bool is_test,
                                  bool multi_thread_available);
 
 // ------------------------------------------------------------ code generation (codegen.cpp)

@@ -3,7 +3,6 @@
 // failure after the item parsed still yields the function (built with the
 // fallback configuration) so that the user sees one error, not a cascade of
 // unresolved names.
-#include <optional>
 
 #include "entry/entry.hpp"
 
@@ -17,14 +16,14 @@ TokenStream token_stream_with_error(TokenStream tokens, const SyntaxError& error
 namespace {
 
 // `fn main` cannot take parameters; any other name, `r#main` included, can.
-std::optional<SyntaxError> check_main_arguments(const ItemFn& item) {
+base::Opt<SyntaxError> check_main_arguments(const ItemFn& item) {
     const syntax::Signature& sig = item.sig;
     // A C-variadic `...` is kept apart from the inputs and does not count.
-    if (sig.ident.text != "main" || sig.inputs.empty()) return std::nullopt;
+    if (sig.ident.text != "main" || sig.inputs.empty()) return base::none;
     return SyntaxError("the main function cannot accept arguments", sig.ident.span);
 }
 
-std::optional<SyntaxError> check_second_test_attribute(const ItemFn& item) {
+base::Opt<SyntaxError> check_second_test_attribute(const ItemFn& item) {
     for (const syntax::Attribute* attr : item.attrs()) {
         if (is_test_attribute(*attr)) {
             return SyntaxError(
@@ -32,12 +31,12 @@ std::optional<SyntaxError> check_second_test_attribute(const ItemFn& item) {
                 attr->pound.span, attr->bracket.span);
         }
     }
-    return std::nullopt;
+    return base::none;
 }
 
 Result<FinalConfig> configure(const ItemFn& item, const TokenStream& args, bool is_test,
                               bool multi_thread_available) {
-    VK_TRY(std::vector<syntax::Meta> list, syntax::parse_all(args, syntax::parse_meta_list));
+    VK_TRY(base::Vec<syntax::Meta> list, syntax::parse_all(args, syntax::parse_meta_list));
     return build_config(item, std::move(list), is_test, multi_thread_available);
 }
 
@@ -49,7 +48,7 @@ TokenStream expand(TokenStream args, TokenStream item, bool is_test, bool multi_
     ItemFn fn = std::move(parsed).value();
 
     // The early check of each kind comes before the arguments are parsed at all.
-    std::optional<SyntaxError> early = is_test ? check_second_test_attribute(fn) : check_main_arguments(fn);
+    base::Opt<SyntaxError> early = is_test ? check_second_test_attribute(fn) : check_main_arguments(fn);
     if (early) return token_stream_with_error(parse_knobs(std::move(fn), is_test, fallback_config()), *early);
 
     Result<FinalConfig> config = configure(fn, args, is_test, multi_thread_available);

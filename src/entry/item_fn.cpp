@@ -28,7 +28,7 @@ Cursor through_invisible_groups(Cursor at) {
 
 // Cuts the rest of the body into runs, each ending at a top-level `;` (the
 // last one possibly without). Groups are copied whole, never entered.
-void cut_statement_runs(ParseStream& body, std::vector<TokenStream>& stmts) {
+void cut_statement_runs(ParseStream& body, base::Vec<TokenStream>& stmts) {
     bool open_run = false;
     while (!body.eof()) {
         if (!open_run) {
@@ -76,8 +76,8 @@ void Body::to_tokens(TokenStream& out) const {
 
 Body ItemFn::body() const { return Body{brace_token, &stmts}; }
 
-std::vector<const syntax::Attribute*> ItemFn::attrs() const {
-    std::vector<const syntax::Attribute*> all;
+base::Vec<const syntax::Attribute*> ItemFn::attrs() const {
+    base::Vec<const syntax::Attribute*> all;
     all.reserve(outer_attrs.size() + inner_attrs.size());
     for (const auto& a : outer_attrs) all.push_back(&a);
     for (const auto& a : inner_attrs) all.push_back(&a);

@@ -50,7 +50,7 @@ bool contains_impl_trait(const Type& type) {
     // A worklist instead of recursion: the answer is the same whichever
     // order the places are visited in, and the walk stays flat however
     // deeply the type nests.
-    std::vector<const Type*> pending{&type};
+    base::Vec<const Type*> pending{&type};
     while (!pending.empty()) {
         const Type* t = pending.back();
         pending.pop_back();

@@ -22,7 +22,7 @@ std::string failed_to_parse(std::string_view field, std::string_view kind, std::
 
 // A second use of an option is reported before its value is looked at.
 template <class T>
-Status check_unset(const std::optional<T>& field, std::string_view option, Span span) {
+Status check_unset(const base::Opt<T>& field, std::string_view option, Span span) {
     if (!field) return syntax::ok();
     std::string m = "`";
     m += option;

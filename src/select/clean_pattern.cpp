@@ -42,13 +42,13 @@ void clean_pattern(Pat& pattern) {
     for (Pat& sub : pattern.elems.items) clean_pattern(sub);
 }
 
-std::optional<tokens::TokenStream> clean_pattern_macro(wire::RawStream input) {
+base::Opt<tokens::TokenStream> clean_pattern_macro(wire::RawStream input) {
     // The parse reads a converted copy; the input itself is what comes back
     // whenever that copy is not exactly one pattern.
     tokens::TokenStream copy;
-    if (!wire::decode(input, copy)) return std::nullopt;
+    if (!wire::decode(input, copy)) return base::none;
     auto parsed = syntax::parse_all(copy, [](syntax::ParseStream& in) { return syntax::parse_pat_single(in); });
-    if (!parsed) return std::nullopt;
+    if (!parsed) return base::none;
     Pat& pattern = parsed.value();
     clean_pattern(pattern);
     tokens::TokenStream out;

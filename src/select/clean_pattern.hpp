@@ -3,7 +3,6 @@
 // the branch's value can be tested against it by reference without moving it.
 #pragma once
 
-#include <optional>
 
 #include "syntax/ast.hpp"
 #include "tokens/token_stream.hpp"
@@ -20,6 +19,6 @@ void clean_pattern(syntax::Pat& pattern);
 // alternatives, no guard, nothing left over) and returns the printout of the
 // cleaned pattern, every token with its input span; for any other input,
 // nullopt: the caller returns the very stream it was given. Never fails.
-std::optional<tokens::TokenStream> clean_pattern_macro(wire::RawStream input);
+base::Opt<tokens::TokenStream> clean_pattern_macro(wire::RawStream input);
 
 }  // namespace velkor_macros::select

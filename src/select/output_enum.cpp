@@ -2,7 +2,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "base/vec.hpp"
 
 #include "tokens/quote.hpp"
 
@@ -24,7 +25,7 @@ tokens::TokenStream declare_output_enum(wire::RawStream input) {
     size_t n = branches.count();
     if (branches.malformed()) throw ExpansionFailure("velkor-macros: malformed token buffer");
 
-    std::vector<std::string> variants;
+    base::Vec<std::string> variants;
     variants.reserve(n);
     for (size_t i = 0; i < n; ++i) variants.push_back("_" + std::to_string(i));
 

@@ -2,7 +2,8 @@
 // branch plus `Disabled`, and `Mask`, an unsigned type with a bit per branch.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
+#include <string>
 
 #include "tokens/token_stream.hpp"
 #include "tokens/wire.hpp"
@@ -14,9 +15,13 @@ namespace velkor_macros::select {
 
 // A failure of the whole expansion, with the message the compiler reports.
 // It unwinds to the C entry point, which hands the message to the compiler.
-class ExpansionFailure : public std::runtime_error {
+class ExpansionFailure : public std::exception {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ExpansionFailure(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
 };
 
 // The branch count is the number of top-level trees in the input's first

@@ -5,9 +5,9 @@
 // live side by side in one .cpp (lit, path, ty, attr, expr, item, pat).
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "base/vec.hpp"
 
 #include "syntax/parse.hpp"
 
@@ -53,7 +53,7 @@ struct GenericArgument;
 
 // `<A, B = C>` after a path segment, optionally turbofished `::<...>`.
 struct AngleBracketedArgs {
-    std::optional<Op> colon2;  // turbofish
+    base::Opt<Op> colon2;  // turbofish
     Punct lt;
     Punctuated<GenericArgument> args;
     Punct gt;
@@ -61,11 +61,11 @@ struct AngleBracketedArgs {
 
 // `(A, B) -> R` after a path segment (Fn traits).
 struct ParenthesizedArgs {
-    std::optional<Op> colon2;  // `Fn::(A)`, which the grammar allows
+    base::Opt<Op> colon2;  // `Fn::(A)`, which the grammar allows
     GroupToken paren;
     Punctuated<Type> inputs;
-    std::optional<Op> arrow;
-    std::vector<Type> output;  // zero or one element
+    base::Opt<Op> arrow;
+    base::Vec<Type> output;  // zero or one element
 };
 
 enum class PathArgsKind { None, AngleBracketed, Parenthesized };
@@ -73,14 +73,14 @@ enum class PathArgsKind { None, AngleBracketed, Parenthesized };
 struct PathSegment {
     Ident ident;
     PathArgsKind args_kind = PathArgsKind::None;
-    std::vector<AngleBracketedArgs> angle;   // one element when AngleBracketed
-    std::vector<ParenthesizedArgs> paren;    // one element when Parenthesized
+    base::Vec<AngleBracketedArgs> angle;   // one element when AngleBracketed
+    base::Vec<ParenthesizedArgs> paren;    // one element when Parenthesized
 };
 
 struct Path {
-    std::optional<Op> leading_colon;
-    std::vector<PathSegment> segments;
-    std::vector<Op> separators;  // the `::` between segments
+    base::Opt<Op> leading_colon;
+    base::Vec<PathSegment> segments;
+    base::Vec<Op> separators;  // the `::` between segments
 
     // The identifier when the path is one segment, no leading `::` and no
     // arguments; otherwise nullptr.
@@ -95,14 +95,14 @@ struct Path {
 struct QSelf {
     Punct lt;
     Box<Type> ty;
-    std::optional<Ident> as_token;
+    base::Opt<Ident> as_token;
     size_t position = 0;  // segments of the path that belong to the trait
     Punct gt;
 };
 
 // Prints a path with its optional qualified self (`<T as Trait>::x`): the
 // self type, then the first `position` segments inside the angle brackets.
-void qpath_to_tokens(TokenStream& out, const std::optional<QSelf>& qself, const Path& path);
+void qpath_to_tokens(TokenStream& out, const base::Opt<QSelf>& qself, const Path& path);
 
 // Paths in type position (generic arguments allowed, `::<` optional).
 Result<Path> parse_path(ParseStream& in);
@@ -110,7 +110,7 @@ Result<Path> parse_path(ParseStream& in);
 Result<Path> parse_mod_style_path(ParseStream& in);
 // A path in expression or pattern position (arguments only after `::<`),
 // with an optional qualified self.
-Result<std::pair<std::optional<QSelf>, Path>> parse_qpath_expr_style(ParseStream& in);
+Result<std::pair<base::Opt<QSelf>, Path>> parse_qpath_expr_style(ParseStream& in);
 
 // ---------------------------------------------------------------- bounds
 
@@ -118,12 +118,12 @@ Result<std::pair<std::optional<QSelf>, Path>> parse_qpath_expr_style(ParseStream
 // parenthesised forms, `use<...>`) kept as its tokens.
 struct TypeParamBound {
     bool is_lifetime = false;
-    std::optional<Path> trait_path;  // set for every trait bound, modifiers or not
+    base::Opt<Path> trait_path;  // set for every trait bound, modifiers or not
     TokenStream tokens;
 };
 
 // `Bound + Bound + ...` (at least one). With allow_plus false, one bound only.
-Result<std::vector<TypeParamBound>> parse_type_param_bounds(ParseStream& in, bool allow_plus = true);
+Result<base::Vec<TypeParamBound>> parse_type_param_bounds(ParseStream& in, bool allow_plus = true);
 
 // ---------------------------------------------------------------- types
 
@@ -138,12 +138,12 @@ struct Type {
     TokenStream tokens;
     // Array, Group, Paren, Ptr, Reference, Slice: the inner type (one
     // element). Tuple: the elements.
-    std::vector<Type> elems;
+    base::Vec<Type> elems;
     // Path: the optional qualified self and the path.
-    std::optional<QSelf> qself;
-    std::optional<Path> path;
+    base::Opt<QSelf> qself;
+    base::Opt<Path> path;
     // ImplTrait, TraitObject: the bounds.
-    std::vector<TypeParamBound> bounds;
+    base::Vec<TypeParamBound> bounds;
 
     void to_tokens(TokenStream& out) const { out.append(tokens); }
 };
@@ -159,8 +159,8 @@ enum class GenericArgumentKind { Lifetime, Type, Const, AssocType, AssocConst, C
 struct GenericArgument {
     GenericArgumentKind kind = GenericArgumentKind::Type;
     TokenStream tokens;                  // as written
-    std::vector<Type> ty;                // Type, AssocType: one element (the type / the bound type)
-    std::optional<Ident> ident;          // AssocType, AssocConst, Constraint: the name
+    base::Vec<Type> ty;                // Type, AssocType: one element (the type / the bound type)
+    base::Opt<Ident> ident;          // AssocType, AssocConst, Constraint: the name
 };
 
 // ---------------------------------------------------------------- expressions
@@ -172,7 +172,7 @@ enum class ExprKind { Lit, Path, Verbatim };
 struct Expr {
     ExprKind kind = ExprKind::Verbatim;
     TokenStream tokens;
-    std::optional<Lit> lit;  // ExprKind::Lit
+    base::Opt<Lit> lit;  // ExprKind::Lit
     void to_tokens(TokenStream& out) const { out.append(tokens); }
 };
 
@@ -192,7 +192,7 @@ struct Meta {
     TokenStream list_tokens;
     // NameValue: `=` and the value.
     Punct eq;
-    std::optional<Expr> value;
+    base::Opt<Expr> value;
 
     // Span of the first and the last token, for errors at the whole item.
     Span first_span() const;
@@ -203,19 +203,19 @@ struct Meta {
 Result<Meta> parse_meta(ParseStream& in);
 // Zero or more meta items separated by `,`, trailing comma allowed. Two items
 // without a comma between them give "expected `,`".
-Result<std::vector<Meta>> parse_meta_list(ParseStream& in);
+Result<base::Vec<Meta>> parse_meta_list(ParseStream& in);
 
 enum class AttrStyle { Outer, Inner };
 
 struct Attribute {
     AttrStyle style = AttrStyle::Outer;
     Punct pound;
-    std::optional<Punct> bang;  // as written for an inner attribute
+    base::Opt<Punct> bang;  // as written for an inner attribute
     GroupToken bracket;
     // Invisible groups around the whole content inside the brackets (a
     // `$m:meta` forwarded by a declarative macro), outermost first; printing
     // re-forms them.
-    std::vector<GroupToken> invisible_groups;
+    base::Vec<GroupToken> invisible_groups;
     Meta meta;
 
     // Prints with the current style: `#[...]` or `#![...]`.
@@ -223,9 +223,9 @@ struct Attribute {
 };
 
 // Zero or more `#[...]`.
-Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& in);
+Result<base::Vec<Attribute>> parse_outer_attributes(ParseStream& in);
 // Zero or more `#![...]`.
-Result<std::vector<Attribute>> parse_inner_attributes(ParseStream& in);
+Result<base::Vec<Attribute>> parse_inner_attributes(ParseStream& in);
 
 // ---------------------------------------------------------------- items: visibility, generics, signature
 
@@ -244,11 +244,11 @@ enum class GenericParamKind { Lifetime, Type, Const };
 
 struct GenericParam {
     GenericParamKind kind = GenericParamKind::Type;
-    std::vector<Attribute> attrs;
-    std::optional<Ident> ident;         // Type, Const
-    std::optional<Lifetime> lifetime;   // Lifetime
-    std::vector<TypeParamBound> bounds; // Type: trait bounds; Lifetime: outlives bounds
-    std::vector<Type> const_ty;         // Const: its type (one element)
+    base::Vec<Attribute> attrs;
+    base::Opt<Ident> ident;         // Type, Const
+    base::Opt<Lifetime> lifetime;   // Lifetime
+    base::Vec<TypeParamBound> bounds; // Type: trait bounds; Lifetime: outlives bounds
+    base::Vec<Type> const_ty;         // Const: its type (one element)
     TokenStream tokens;                 // as written
 };
 
@@ -264,25 +264,25 @@ struct WhereClause {
 };
 
 struct Generics {
-    std::optional<Punct> lt;
+    base::Opt<Punct> lt;
     Punctuated<GenericParam> params;
-    std::optional<Punct> gt;
+    base::Opt<Punct> gt;
     TokenStream tokens;  // `<...>` as written; empty when absent
     void to_tokens(TokenStream& out) const { out.append(tokens); }
 };
 
 Result<Generics> parse_generics(ParseStream& in);
 // An optional where clause (nullopt when the next token is no `where`).
-Result<std::optional<WhereClause>> parse_where_clause(ParseStream& in);
+Result<base::Opt<WhereClause>> parse_where_clause(ParseStream& in);
 
 enum class FnArgKind { Receiver, Typed };
 
 struct FnArg {
     FnArgKind kind = FnArgKind::Typed;
-    std::vector<Attribute> attrs;
+    base::Vec<Attribute> attrs;
     // Typed: the pattern and the type (one element each).
-    std::vector<Pat> pat;
-    std::vector<Type> ty;
+    base::Vec<Pat> pat;
+    base::Vec<Type> ty;
     TokenStream tokens;  // as written, attributes included
     void to_tokens(TokenStream& out) const { out.append(tokens); }
 };
@@ -294,7 +294,7 @@ struct Variadic {
 
 struct Abi {
     Ident extern_token;
-    std::optional<LitToken> name;
+    base::Opt<LitToken> name;
 };
 
 struct ReturnType {
@@ -303,19 +303,19 @@ struct ReturnType {
 };
 
 struct Signature {
-    std::optional<Ident> constness;
-    std::optional<Ident> asyncness;
-    std::optional<Ident> unsafety;  // `unsafe` or `safe`
-    std::optional<Abi> abi;
+    base::Opt<Ident> constness;
+    base::Opt<Ident> asyncness;
+    base::Opt<Ident> unsafety;  // `unsafe` or `safe`
+    base::Opt<Abi> abi;
     Ident fn_token;
     Ident ident;
     Generics generics;
     GroupToken paren;
     Punctuated<FnArg> inputs;
-    std::optional<Variadic> variadic;
-    std::optional<Punct> variadic_comma;  // a comma after the variadic
-    std::optional<ReturnType> output;
-    std::optional<WhereClause> where_clause;
+    base::Opt<Variadic> variadic;
+    base::Opt<Punct> variadic_comma;  // a comma after the variadic
+    base::Opt<ReturnType> output;
+    base::Opt<WhereClause> where_clause;
 
     void to_tokens(TokenStream& out) const;
 };
@@ -331,47 +331,47 @@ enum class PatKind {
 };
 
 struct FieldPat {
-    std::vector<Attribute> attrs;
+    base::Vec<Attribute> attrs;
     // The member: a field name or a tuple index literal.
-    std::optional<Ident> member_ident;
-    std::optional<LitToken> member_index;
-    std::optional<Punct> colon;  // absent in the shorthand form
+    base::Opt<Ident> member_ident;
+    base::Opt<LitToken> member_index;
+    base::Opt<Punct> colon;  // absent in the shorthand form
     Box<Pat> pat;                // shorthand: the identifier pattern of the name
 };
 
 struct Pat {
     PatKind kind = PatKind::Wild;
-    std::vector<Attribute> attrs;
+    base::Vec<Attribute> attrs;
     // Invisible-delimiter groups that wrapped this pattern in the input (a
     // `$p:pat` forwarded by a declarative macro), outermost first; printing
     // re-forms them around the pattern.
-    std::vector<GroupToken> invisible_groups;
+    base::Vec<GroupToken> invisible_groups;
 
     // Ident: `ref`? `mut`? name (`@` subpat)?
-    std::optional<Ident> by_ref;
-    std::optional<Ident> mutability;  // Ident and Reference
-    std::optional<Ident> ident;
-    std::optional<Punct> at;
+    base::Opt<Ident> by_ref;
+    base::Opt<Ident> mutability;  // Ident and Reference
+    base::Opt<Ident> ident;
+    base::Opt<Punct> at;
     // Reference: `&` (one token; `&&` is two references).
-    std::optional<Punct> and_token;
+    base::Opt<Punct> and_token;
     // Or: optional leading `|`, alternatives with the bars between them.
-    std::optional<Punct> leading_vert;
+    base::Opt<Punct> leading_vert;
     // Or: alternatives. Slice, Tuple, TupleStruct: elements. Ident: the
     // sub-pattern (zero or one). Reference, Paren, Type, Guard: the inner one.
     Punctuated<Pat> elems;
     // Slice, Tuple, TupleStruct, Struct, Paren: the group's delimiters.
     GroupToken group;
     // TupleStruct, Struct, Path: the path (with a qualified self for Path).
-    std::optional<QSelf> qself;
-    std::optional<Path> path;
+    base::Opt<QSelf> qself;
+    base::Opt<Path> path;
     // Struct: fields and the rest.
-    std::vector<FieldPat> fields;
-    std::vector<Punct> field_commas;  // after each field (may be one short)
-    std::vector<Attribute> rest_attrs;
-    std::optional<Op> rest;  // `..` in a struct pattern
+    base::Vec<FieldPat> fields;
+    base::Vec<Punct> field_commas;  // after each field (may be one short)
+    base::Vec<Attribute> rest_attrs;
+    base::Opt<Op> rest;  // `..` in a struct pattern
     // Type: `:` and the type.
-    std::optional<Punct> colon;
-    std::vector<Type> ty;
+    base::Opt<Punct> colon;
+    base::Vec<Type> ty;
     // Everything else (Lit, Path, Range, Rest, Wild, Const, Macro, Verbatim,
     // Guard's `if expr`) prints these tokens as written.
     TokenStream tokens;

@@ -12,13 +12,13 @@ namespace {
 Result<Path> parse_meta_path(ParseStream& in) {
     Path path;
     if (in.peek_op("::")) path.leading_colon = in.op("::");
-    std::optional<Ident> first = in.ident();
+    base::Opt<Ident> first = in.ident();
     if (!first) return in.error("identifier");
     path.segments.emplace_back();
     path.segments.back().ident = std::move(*first);
     while (in.peek_op("::")) {
         Op sep = *in.op("::");
-        std::optional<Ident> next = in.ident();
+        base::Opt<Ident> next = in.ident();
         if (!next) return in.error("identifier");
         path.separators.push_back(std::move(sep));
         path.segments.emplace_back();
@@ -80,8 +80,8 @@ Result<Meta> parse_meta(ParseStream& in) {
     return meta;
 }
 
-Result<std::vector<Meta>> parse_meta_list(ParseStream& in) {
-    std::vector<Meta> items;
+Result<base::Vec<Meta>> parse_meta_list(ParseStream& in) {
+    base::Vec<Meta> items;
     while (!in.eof()) {
         VK_TRY(Meta meta, parse_meta(in));
         items.push_back(std::move(meta));
@@ -130,8 +130,8 @@ void Meta::to_tokens(TokenStream& out) const {
 
 // ---- attributes
 
-Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& in) {
-    std::vector<Attribute> attrs;
+Result<base::Vec<Attribute>> parse_outer_attributes(ParseStream& in) {
+    base::Vec<Attribute> attrs;
     while (in.peek_punct('#') && !in.peek_punct('!', 1)) {
         VK_TRY(Attribute attr, parse_attribute(in, AttrStyle::Outer));
         attrs.push_back(std::move(attr));
@@ -139,8 +139,8 @@ Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& in) {
     return attrs;
 }
 
-Result<std::vector<Attribute>> parse_inner_attributes(ParseStream& in) {
-    std::vector<Attribute> attrs;
+Result<base::Vec<Attribute>> parse_inner_attributes(ParseStream& in) {
+    base::Vec<Attribute> attrs;
     while (in.peek_punct('#') && in.peek_punct('!', 1)) {
         VK_TRY(Attribute attr, parse_attribute(in, AttrStyle::Inner));
         attrs.push_back(std::move(attr));
@@ -161,7 +161,7 @@ void Attribute::to_tokens(TokenStream& out) const {
         out.push_punct('!', Spacing::Alone, pound.span);
     }
     uint32_t g = out.open_group(Delimiter::Bracket, bracket.span);
-    std::vector<uint32_t> invisible;
+    base::Vec<uint32_t> invisible;
     invisible.reserve(invisible_groups.size());
     for (const GroupToken& group : invisible_groups) invisible.push_back(out.open_group(Delimiter::None, group.span));
     meta.to_tokens(out);

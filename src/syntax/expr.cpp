@@ -286,7 +286,7 @@ Result<Need> scan_operand_step(ParseStream& in, ExprContext ctx, PathBounds& pat
 // compares or shifts the cast value instead of opening generic arguments
 // (`x as u64 <= max`). The search stops at the first token that no type
 // holds outside angle brackets, so it stays within the type's reach.
-std::optional<Cursor> cast_type_bound(Cursor c) {
+base::Opt<Cursor> cast_type_bound(Cursor c) {
     int depth = 0;
     for (; !c.eof(); c = c.next()) {
         TreeRef t = c.tree();
@@ -322,12 +322,12 @@ std::optional<Cursor> cast_type_bound(Cursor c) {
         if (depth > 0 || ch == ':' || ch == '!' || ch == '*' || ch == '&' || ch == '\'' || ch == '?') continue;
         break;
     }
-    return std::nullopt;
+    return base::none;
 }
 
 // The type after `as`, read up to its bound when it has one.
 Status scan_cast_type(ParseStream& in) {
-    std::optional<Cursor> bound = cast_type_bound(in.cursor());
+    base::Opt<Cursor> bound = cast_type_bound(in.cursor());
     if (!bound) {
         VK_CHECK(parse_type_no_plus(in));
         return ok();
@@ -347,8 +347,8 @@ constexpr std::string_view binary_ops[] = {
 
 // One step after an operand: a postfix, a cast, a range or a binary
 // operator; nullopt when the next token cannot continue the expression.
-Result<std::optional<Need>> scan_continuation_step(ParseStream& in, ExprContext ctx) {
-    using Step = std::optional<Need>;
+Result<base::Opt<Need>> scan_continuation_step(ParseStream& in, ExprContext ctx) {
+    using Step = base::Opt<Need>;
     TreeRef t;
     if (!in.peek(t)) return Step();
     if (t.is_group()) {
@@ -401,7 +401,7 @@ Status scan_expr(ParseStream& in, ExprContext ctx, PathBounds& path) {
             VK_TRY(need, scan_operand_step(in, ctx, path));
             continue;
         }
-        VK_TRY(std::optional<Need> next, scan_continuation_step(in, ctx));
+        VK_TRY(base::Opt<Need> next, scan_continuation_step(in, ctx));
         if (!next) return ok();
         need = *next;
     }

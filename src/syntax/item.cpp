@@ -11,15 +11,15 @@ using detail::token_range;
 
 // An identifier that can name an item or a parameter: no keyword (a raw
 // identifier is fine) and not `_`.
-std::optional<Ident> parse_name(ParseStream& in) {
+base::Opt<Ident> parse_name(ParseStream& in) {
     TreeRef t;
-    if (!in.peek(t) || !t.is_ident() || t.text() == "_" || detail::is_keyword(t.text())) return std::nullopt;
+    if (!in.peek(t) || !t.is_ident() || t.text() == "_" || detail::is_keyword(t.text())) return base::none;
     return in.ident();
 }
 
 // `'a + 'b + ...` (possibly empty, a trailing `+` allowed), as bounds.
-std::vector<TypeParamBound> parse_lifetime_bounds(ParseStream& in) {
-    std::vector<TypeParamBound> bounds;
+base::Vec<TypeParamBound> parse_lifetime_bounds(ParseStream& in) {
+    base::Vec<TypeParamBound> bounds;
     while (in.peek_lifetime()) {
         TypeParamBound bound;
         bound.is_lifetime = true;
@@ -221,8 +221,8 @@ Result<Generics> parse_generics(ParseStream& in) {
     return generics;
 }
 
-Result<std::optional<WhereClause>> parse_where_clause(ParseStream& in) {
-    if (!in.peek_ident("where")) return std::optional<WhereClause>();
+Result<base::Opt<WhereClause>> parse_where_clause(ParseStream& in) {
+    if (!in.peek_ident("where")) return base::Opt<WhereClause>();
     const Cursor start = in.cursor();
     WhereClause clause;
     clause.where_token = *in.ident();
@@ -238,7 +238,7 @@ Result<std::optional<WhereClause>> parse_where_clause(ParseStream& in) {
         clause.predicates.seps.push_back(*comma);
     }
     clause.tokens.append(token_range(start, in.cursor()));
-    return std::optional<WhereClause>(std::move(clause));
+    return base::Opt<WhereClause>(std::move(clause));
 }
 
 // ---- signatures

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "base/vec.hpp"
 
 #include "syntax/ast.hpp"
 #include "tokens/unicode.hpp"
@@ -181,7 +182,7 @@ bool read_raw(std::string_view s, size_t& i, Quoted form, std::string& value) {
 // schoolbook multiplication on limbs of 10^9: integers of any length.
 std::string to_base10(std::string_view digits, int base) {
     constexpr uint32_t limb = 1000000000;
-    std::vector<uint32_t> limbs;  // least significant first
+    base::Vec<uint32_t> limbs;  // least significant first
     for (char c : digits) {
         if (c == '_') continue;
         uint64_t carry = static_cast<uint64_t>(hex_value(c));

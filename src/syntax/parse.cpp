@@ -84,29 +84,29 @@ Span ParseStream::span() const { return eof() ? end_span_ : cursor_.tree().span(
 
 // ---- ParseStream reads
 
-std::optional<Ident> ParseStream::ident() {
-    if (eof() || !cursor_.tree().is_ident()) return std::nullopt;
+base::Opt<Ident> ParseStream::ident() {
+    if (eof() || !cursor_.tree().is_ident()) return base::none;
     TreeRef t = cursor_.tree();
     Ident id{std::string(t.text()), t.span()};
     cursor_ = cursor_.next();
     return id;
 }
 
-std::optional<Ident> ParseStream::keyword(std::string_view text) {
-    if (!peek_ident(text)) return std::nullopt;
+base::Opt<Ident> ParseStream::keyword(std::string_view text) {
+    if (!peek_ident(text)) return base::none;
     return ident();
 }
 
-std::optional<Punct> ParseStream::punct(char c) {
-    if (!peek_punct(c)) return std::nullopt;
+base::Opt<Punct> ParseStream::punct(char c) {
+    if (!peek_punct(c)) return base::none;
     TreeRef t = cursor_.tree();
     Punct p{t.ch(), t.spacing(), t.span()};
     cursor_ = cursor_.next();
     return p;
 }
 
-std::optional<Op> ParseStream::op(std::string_view text) {
-    if (!peek_op(text)) return std::nullopt;
+base::Opt<Op> ParseStream::op(std::string_view text) {
+    if (!peek_op(text)) return base::none;
     Op o;
     o.text = std::string(text);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -117,24 +117,24 @@ std::optional<Op> ParseStream::op(std::string_view text) {
     return o;
 }
 
-std::optional<LitToken> ParseStream::literal() {
-    if (!peek_literal()) return std::nullopt;
+base::Opt<LitToken> ParseStream::literal() {
+    if (!peek_literal()) return base::none;
     TreeRef t = cursor_.tree();
     LitToken l{std::string(t.text()), t.span()};
     cursor_ = cursor_.next();
     return l;
 }
 
-std::optional<Lifetime> ParseStream::lifetime() {
-    if (!peek_lifetime()) return std::nullopt;
+base::Opt<Lifetime> ParseStream::lifetime() {
+    if (!peek_lifetime()) return base::none;
     Lifetime lt;
     lt.apostrophe = *punct('\'');
     lt.ident = *ident();
     return lt;
 }
 
-std::optional<std::pair<GroupToken, ParseStream>> ParseStream::group(Delimiter d) {
-    if (!peek_group(d)) return std::nullopt;
+base::Opt<std::pair<GroupToken, ParseStream>> ParseStream::group(Delimiter d) {
+    if (!peek_group(d)) return base::none;
     TreeRef t = cursor_.tree();
     GroupToken g{d, t.span()};
     ParseStream inner(cursor_.inside(), t.span(), context_);

@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <new>
 #include <utility>
-#include <variant>
-#include <vector>
+
+#include "base/vec.hpp"
 
 #include "tokens/token_stream.hpp"
 
@@ -44,24 +43,44 @@ private:
     Span end_;
 };
 
-// Either a value or a SyntaxError.
+// Either a value or a SyntaxError. A tagged union rather than std::variant:
+// there is one of these per node type, and each instantiation should cost
+// the compiler a few members, not a variant's machinery.
 template <class T>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Result(SyntaxError error) : v_(std::in_place_index<1>, std::move(error)) {}
+    Result(T value) : ok_(true) { new (&v_) T(std::move(value)); }
+    Result(SyntaxError error) : ok_(false) { new (&e_) SyntaxError(std::move(error)); }
+    Result(Result&& o) noexcept : ok_(o.ok_) {
+        if (ok_)
+            new (&v_) T(std::move(o.v_));
+        else
+            new (&e_) SyntaxError(std::move(o.e_));
+    }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    ~Result() {
+        if (ok_)
+            v_.~T();
+        else
+            e_.~SyntaxError();
+    }
 
-    explicit operator bool() const { return v_.index() == 0; }
-    bool ok() const { return v_.index() == 0; }
-    T& value() & { return std::get<0>(v_); }
-    const T& value() const& { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
-    SyntaxError& error() & { return std::get<1>(v_); }
-    const SyntaxError& error() const& { return std::get<1>(v_); }
-    SyntaxError&& error() && { return std::get<1>(std::move(v_)); }
+    explicit operator bool() const { return ok_; }
+    bool ok() const { return ok_; }
+    T& value() & { return v_; }
+    const T& value() const& { return v_; }
+    T&& value() && { return std::move(v_); }
+    SyntaxError& error() & { return e_; }
+    const SyntaxError& error() const& { return e_; }
+    SyntaxError&& error() && { return std::move(e_); }
 
 private:
-    std::variant<T, SyntaxError> v_;
+    union {
+        T v_;
+        SyntaxError e_;
+    };
+    bool ok_;
 };
 
 // Success with no value.
@@ -85,26 +104,37 @@ inline Status ok() { return Unit{}; }
     } while (0)
 
 // A value that owns a T on the heap and copies deeply: recursive syntax
-// nodes hold their children through it.
+// nodes hold their children through it. Never null.
 template <class T>
 class Box {
 public:
-    Box() : p_(std::make_unique<T>()) {}
-    Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
-    Box(const Box& o) : p_(std::make_unique<T>(*o.p_)) {}
-    Box(Box&&) noexcept = default;
+    Box() : p_(new T()) {}
+    Box(T value) : p_(new T(std::move(value))) {}
+    Box(const Box& o) : p_(new T(*o.p_)) {}
+    // A moved-from Box is only destroyed or assigned to.
+    Box(Box&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     Box& operator=(const Box& o) {
-        if (this != &o) p_ = std::make_unique<T>(*o.p_);
+        if (this == &o) return *this;
+        if (p_)
+            *p_ = *o.p_;
+        else
+            p_ = new T(*o.p_);
         return *this;
     }
-    Box& operator=(Box&&) noexcept = default;
+    Box& operator=(Box&& o) noexcept {
+        T* old = p_;
+        p_ = o.p_;
+        o.p_ = old;
+        return *this;
+    }
+    ~Box() { delete p_; }
     T& operator*() { return *p_; }
     const T& operator*() const { return *p_; }
-    T* operator->() { return p_.get(); }
-    const T* operator->() const { return p_.get(); }
+    T* operator->() { return p_; }
+    const T* operator->() const { return p_; }
 
 private:
-    std::unique_ptr<T> p_;
+    T* p_;
 };
 
 // ---- single tokens as syntax nodes keep them
@@ -128,7 +158,7 @@ struct Punct {
 // A multi-character operator such as `::`, `->`, `..=`: one span per character.
 struct Op {
     std::string text;
-    std::vector<Span> spans;
+    base::Vec<Span> spans;
     // Spacing of the last character as read: joint when another punct
     // follows directly (`::<`, `->&`), which printing must keep.
     Spacing last_spacing = Spacing::Alone;
@@ -164,8 +194,8 @@ struct Lifetime {
 // `seps.size()` is `items.size()` or one less.
 template <class T>
 struct Punctuated {
-    std::vector<T> items;
-    std::vector<Punct> seps;
+    base::Vec<T> items;
+    base::Vec<Punct> seps;
     bool empty() const { return items.empty(); }
     size_t size() const { return items.size(); }
     bool trailing() const { return !items.empty() && seps.size() == items.size(); }
@@ -210,14 +240,14 @@ public:
     Span span() const;
 
     // Consuming reads: the token, or nullopt with nothing consumed.
-    std::optional<Ident> ident();  // any identifier, keywords included
-    std::optional<Ident> keyword(std::string_view text);
-    std::optional<Punct> punct(char c);
-    std::optional<Op> op(std::string_view text);
-    std::optional<LitToken> literal();
-    std::optional<Lifetime> lifetime();
+    base::Opt<Ident> ident();  // any identifier, keywords included
+    base::Opt<Ident> keyword(std::string_view text);
+    base::Opt<Punct> punct(char c);
+    base::Opt<Op> op(std::string_view text);
+    base::Opt<LitToken> literal();
+    base::Opt<Lifetime> lifetime();
     // A group with the given delimiter: its token and a stream over its contents.
-    std::optional<std::pair<GroupToken, ParseStream>> group(Delimiter d);
+    base::Opt<std::pair<GroupToken, ParseStream>> group(Delimiter d);
     // One whole token tree, appended to `out`; false at the end.
     bool token_tree(TokenStream& out);
     // Skips one tree.

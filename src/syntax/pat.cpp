@@ -41,7 +41,7 @@ Status pat_multi(ParseStream& in, Pat& out);
 }
 
 // `p` becomes an or-pattern whose first alternative is what `p` was.
-[[gnu::noinline]] void wrap_in_or(Pat& p, std::optional<Punct> leading_vert) {
+[[gnu::noinline]] void wrap_in_or(Pat& p, base::Opt<Punct> leading_vert) {
     Pat first = std::move(p);
     reset(p, PatKind::Or);
     p.leading_vert = leading_vert;
@@ -50,9 +50,9 @@ Status pat_multi(ParseStream& in, Pat& out);
 
 // A name that can be bound: any identifier but a keyword or `_` (raw
 // identifiers included: `r#type` is a name).
-std::optional<Ident> binding_name(ParseStream& in) {
+base::Opt<Ident> binding_name(ParseStream& in) {
     TreeRef t;
-    if (!in.peek(t) || !t.is_ident() || t.text() == "_" || detail::is_keyword(t.text())) return std::nullopt;
+    if (!in.peek(t) || !t.is_ident() || t.text() == "_" || detail::is_keyword(t.text())) return base::none;
     return in.ident();
 }
 
@@ -206,7 +206,7 @@ Status struct_fields(ParseStream& in, Pat& out) {
     auto [group, inner] = *in.group(Delimiter::Brace);
     out.group = group;
     while (!inner.eof()) {
-        VK_TRY(std::vector<Attribute> attrs, parse_outer_attributes(inner));
+        VK_TRY(base::Vec<Attribute> attrs, parse_outer_attributes(inner));
         if (inner.peek_op("..") && !inner.peek_op("..=") && !inner.peek_op("...")) {
             out.rest_attrs = std::move(attrs);
             out.rest = inner.op("..");
@@ -451,7 +451,7 @@ void Pat::to_tokens(TokenStream& out) const {
     // Handles of the invisible groups opened around this pattern; one is
     // the common case, so no allocation for it.
     uint32_t first_handle = 0;
-    std::vector<uint32_t> more_handles;
+    base::Vec<uint32_t> more_handles;
     for (size_t i = 0; i < invisible_groups.size(); ++i) {
         uint32_t h = out.open_group(Delimiter::None, invisible_groups[i].span);
         if (i == 0)

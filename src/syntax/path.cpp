@@ -1,8 +1,5 @@
 // Paths: type-position paths with generic arguments, module-style paths,
 // expression-style paths with turbofish and qualified self; their printing.
-#include <algorithm>
-#include <iterator>
-
 #include "syntax/ast.hpp"
 #include "syntax/path_ty.hpp"
 
@@ -20,8 +17,15 @@ bool is_keyword(std::string_view text) {
         "static", "struct",   "super",   "trait",  "true",   "try",    "type",   "typeof", "unsafe",
         "unsized", "use",     "virtual", "where",  "while",  "yield",
     };
-    static_assert(std::is_sorted(std::begin(keywords), std::end(keywords)));
-    return std::binary_search(std::begin(keywords), std::end(keywords), text);
+    size_t lo = 0, hi = sizeof keywords / sizeof keywords[0];
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (keywords[mid] < text)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < sizeof keywords / sizeof keywords[0] && keywords[lo] == text;
 }
 
 bool is_segment_ident(std::string_view text, bool allow_self_type) {
@@ -118,7 +122,7 @@ Status parse_generic_argument(ParseStream& in, GenericArgument& arg) {
     return finish(GenericArgumentKind::AssocType);
 }
 
-Status parse_angle_args(ParseStream& in, std::optional<Op> colon2, AngleBracketedArgs& a) {
+Status parse_angle_args(ParseStream& in, base::Opt<Op> colon2, AngleBracketedArgs& a) {
     DepthGuard guard(in);
     if (!guard) return in.error_too_deep();
     a.colon2 = std::move(colon2);
@@ -136,7 +140,7 @@ Status parse_angle_args(ParseStream& in, std::optional<Op> colon2, AngleBrackete
 }
 
 // `(A, B) -> R` after a segment; `in` is at the group.
-Status parse_paren_args(ParseStream& in, std::optional<Op> colon2, ParenthesizedArgs& p) {
+Status parse_paren_args(ParseStream& in, base::Opt<Op> colon2, ParenthesizedArgs& p) {
     p.colon2 = std::move(colon2);
     auto [paren, inner] = *in.group(Delimiter::Parenthesis);
     p.paren = paren;
@@ -162,7 +166,7 @@ Status parse_segment(ParseStream& in, Style style, PathSegment& seg) {
         return in.error("identifier");
     seg.ident = *in.ident();
     if (style == Style::Mod) return ok();
-    std::optional<Op> colon2;
+    base::Opt<Op> colon2;
     bool turbofish = in.peek_op("::") && in.peek_punct('<', 2);
     bool paren_turbofish = style == Style::Type && in.peek_op("::") && in.peek_group(Delimiter::Parenthesis, 2);
     if (turbofish || paren_turbofish) colon2 = in.op("::");
@@ -196,7 +200,7 @@ Result<Path> parse_path_styled(ParseStream& in, Style style) {
     return path;
 }
 
-Status parse_qpath(ParseStream& in, Style style, std::optional<QSelf>& qself, Path& path) {
+Status parse_qpath(ParseStream& in, Style style, base::Opt<QSelf>& qself, Path& path) {
     if (!in.peek_punct('<')) {
         if (in.peek_op("::")) path.leading_colon = in.op("::");
         return parse_segments(in, style, path);
@@ -267,14 +271,14 @@ void Path::to_tokens(TokenStream& out) const {
     segments_to_tokens(out, *this, 0, segments.size());
 }
 
-void qpath_to_tokens(TokenStream& out, const std::optional<QSelf>& qself, const Path& path) {
+void qpath_to_tokens(TokenStream& out, const base::Opt<QSelf>& qself, const Path& path) {
     if (!qself) {
         path.to_tokens(out);
         return;
     }
     qself->lt.to_tokens(out);
     qself->ty->to_tokens(out);
-    size_t position = std::min(qself->position, path.segments.size());
+    size_t position = qself->position < path.segments.size() ? qself->position : path.segments.size();
     if (qself->as_token) qself->as_token->to_tokens(out);
     if (position > 0 && path.leading_colon) path.leading_colon->to_tokens(out);
     segments_to_tokens(out, path, 0, position);
@@ -295,8 +299,8 @@ Result<Path> parse_path(ParseStream& in) { return parse_path_styled(in, Style::T
 
 Result<Path> parse_mod_style_path(ParseStream& in) { return parse_path_styled(in, Style::Mod); }
 
-Result<std::pair<std::optional<QSelf>, Path>> parse_qpath_expr_style(ParseStream& in) {
-    std::pair<std::optional<QSelf>, Path> q;
+Result<std::pair<base::Opt<QSelf>, Path>> parse_qpath_expr_style(ParseStream& in) {
+    std::pair<base::Opt<QSelf>, Path> q;
     VK_CHECK(parse_qpath(in, Style::Expr, q.first, q.second));
     return q;
 }
@@ -308,7 +312,7 @@ Status parse_path_into(ParseStream& in, Path& path) {
     return parse_segments(in, Style::Type, path);
 }
 
-Status parse_qpath_type_style(ParseStream& in, std::optional<QSelf>& qself, Path& path) {
+Status parse_qpath_type_style(ParseStream& in, base::Opt<QSelf>& qself, Path& path) {
     return parse_qpath(in, Style::Type, qself, path);
 }
 

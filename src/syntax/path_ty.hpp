@@ -2,7 +2,6 @@
 // share: keyword tests, token ranges, the type-position qualified path.
 #pragma once
 
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -24,7 +23,7 @@ inline Cursor token_range(Cursor start, Cursor end) { return Cursor(start.stream
 
 // A path in type position with an optional qualified self: `a::B<C>`,
 // `<T as Trait>::X`, `<T>::X`; filled into empty nodes.
-Status parse_qpath_type_style(ParseStream& in, std::optional<QSelf>& qself, Path& path);
+Status parse_qpath_type_style(ParseStream& in, base::Opt<QSelf>& qself, Path& path);
 
 // parse_path into an empty node.
 Status parse_path_into(ParseStream& in, Path& path);

@@ -81,7 +81,7 @@ Status parse_bound(ParseStream& in, TypeParamBound& bound) {
 }
 
 // `+ Bound` as long as they come; a trailing `+` is allowed.
-Status parse_more_bounds(ParseStream& in, std::vector<TypeParamBound>& bounds) {
+Status parse_more_bounds(ParseStream& in, base::Vec<TypeParamBound>& bounds) {
     while (in.punct('+')) {
         if (!peek_bound_start(in)) break;
         bounds.emplace_back();
@@ -90,7 +90,7 @@ Status parse_more_bounds(ParseStream& in, std::vector<TypeParamBound>& bounds) {
     return ok();
 }
 
-Status parse_bounds_into(ParseStream& in, bool allow_plus, std::vector<TypeParamBound>& bounds) {
+Status parse_bounds_into(ParseStream& in, bool allow_plus, base::Vec<TypeParamBound>& bounds) {
     bounds.emplace_back();
     VK_CHECK(parse_bound(in, bounds.back()));
     if (allow_plus) VK_CHECK(parse_more_bounds(in, bounds));
@@ -170,7 +170,7 @@ Status parse_bare_trait_object(ParseStream& in, Cursor start, Path path, Type& t
 // without `dyn` whose first bound is that path.
 [[gnu::noinline]] Status parse_path_type(ParseStream& in, bool allow_plus, Type& ty) {
     Cursor start = in.cursor();
-    std::optional<QSelf>& qself = ty.qself;
+    base::Opt<QSelf>& qself = ty.qself;
     Path& path = ty.path.emplace();
     VK_CHECK(detail::parse_qpath_type_style(in, qself, path));
     bool plain = !qself;
@@ -205,7 +205,7 @@ Status parse_bare_trait_object(ParseStream& in, Cursor start, Path path, Type& t
     if (inner.eof()) {
         Type& first = ty.elems.back();
         // A parenthesised trait bound may open a sum of bounds.
-        std::optional<Path>* trait_path = nullptr;
+        base::Opt<Path>* trait_path = nullptr;
         if (first.kind == TypeKind::Path && !first.qself) {
             trait_path = &first.path;
         } else if (first.kind == TypeKind::TraitObject && first.bounds.size() == 1 && first.bounds[0].trait_path &&
@@ -369,8 +369,8 @@ Status skip_for_lifetimes(ParseStream& in) {
 
 }  // namespace detail
 
-Result<std::vector<TypeParamBound>> parse_type_param_bounds(ParseStream& in, bool allow_plus) {
-    std::vector<TypeParamBound> bounds;
+Result<base::Vec<TypeParamBound>> parse_type_param_bounds(ParseStream& in, bool allow_plus) {
+    base::Vec<TypeParamBound> bounds;
     VK_CHECK(parse_bounds_into(in, allow_plus, bounds));
     return bounds;
 }

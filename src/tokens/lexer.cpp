@@ -954,7 +954,7 @@ private:
     SourceMap* map_ = nullptr;
     uint32_t next_span_ = 1;
     TokenStream out_;
-    std::vector<OpenGroup> stack_;
+    base::Vec<OpenGroup> stack_;
     std::string scratch_;
     bool failed_ = false;
     LexError error_;

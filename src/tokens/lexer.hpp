@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "base/vec.hpp"
 
 #include "tokens/token_stream.hpp"
 
@@ -23,7 +24,7 @@ struct SourcePosition {
 // Span index -> position, for the spans that one lex call handed out.
 struct SourceMap {
     uint32_t first_index = 0;
-    std::vector<SourcePosition> positions;  // positions[i] is span first_index + i
+    base::Vec<SourcePosition> positions;  // positions[i] is span first_index + i
     const SourcePosition* find(Span span) const {
         if (span.loc < first_index || span.loc - first_index >= positions.size()) return nullptr;
         return &positions[span.loc - first_index];

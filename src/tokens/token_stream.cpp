@@ -1,6 +1,5 @@
 #include "tokens/token_stream.hpp"
 
-#include <algorithm>
 
 namespace tokens {
 
@@ -105,7 +104,7 @@ void TokenStream::append(Cursor range) {
     // Grow geometrically: reserving the exact size on every append would
     // make a stream built from many small appends quadratic.
     size_t needed = entries_.size() + (range.end() - range.pos());
-    if (needed > entries_.capacity()) entries_.reserve(std::max(needed, 2 * entries_.capacity()));
+    if (needed > entries_.capacity()) entries_.reserve(needed > 2 * entries_.capacity() ? needed : 2 * entries_.capacity());
     for (uint32_t i = range.pos(); i < range.end(); ++i) {
         Entry e = src->entry(i);
         if (e.kind == TreeKind::Ident || e.kind == TreeKind::Literal) e.text_begin = intern(src->text_of(src->entry(i)));
@@ -155,7 +154,7 @@ std::string TokenStream::to_string(Cursor range) {
     const TokenStream* s = range.stream();
     if (s == nullptr) return out;
     // Pending group ends, innermost last: the entry index at which each closes.
-    std::vector<std::pair<uint32_t, Delimiter>> closes;
+    base::Vec<std::pair<uint32_t, Delimiter>> closes;
     bool glue = true;  // no blank before the next token
     auto word = [&](std::string_view w) {
         if (w.empty()) return;

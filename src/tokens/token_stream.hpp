@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "base/vec.hpp"
 
 namespace tokens {
 
@@ -168,9 +169,9 @@ public:
 private:
     uint32_t intern(std::string_view text);
 
-    std::vector<Entry> entries_;
+    base::Vec<Entry> entries_;
     std::string pool_;
-    std::vector<uint32_t> open_;  // groups opened and not yet closed
+    base::Vec<uint32_t> open_;  // groups opened and not yet closed
 };
 
 // The same trees, text and spans (a structural comparison, used by tests).

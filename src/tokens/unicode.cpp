@@ -1,9 +1,8 @@
 #include "tokens/unicode.hpp"
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
-#include <vector>
+
+#include "base/vec.hpp"
 
 namespace tokens {
 namespace {
@@ -45,20 +44,35 @@ struct Composition {
 #include "tokens/unicode_tables.inc"
 
 // The first entry of a table sorted by `key_of` whose key is not below `key`.
+// One past a table's last entry.
+template <class T, size_t N>
+const T* end_of(const T (&table)[N]) {
+    return table + N;
+}
+
+// The first entry of a table sorted by `key_of` whose key is not below `key`.
 template <class T, size_t N, class Key, class KeyOf>
 const T* first_not_below(const T (&table)[N], Key key, KeyOf key_of) {
-    return std::partition_point(std::begin(table), std::end(table), [&](const T& e) { return key_of(e) < key; });
+    size_t lo = 0, hi = N;
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (key_of(table[mid]) < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return table + lo;
 }
 
 template <size_t N>
 bool in_table(const CodeRange (&table)[N], char32_t c) {
     const CodeRange* r = first_not_below(table, c, [](const CodeRange& e) { return e.hi; });
-    return r != std::end(table) && r->lo <= c;
+    return r != end_of(table) && r->lo <= c;
 }
 
 const LowerMapping* find_lower(char32_t c) {
     const LowerMapping* m = first_not_below(kLowercase, c, [](const LowerMapping& e) { return e.from; });
-    return m != std::end(kLowercase) && m->from == c ? m : nullptr;
+    return m != end_of(kLowercase) && m->from == c ? m : nullptr;
 }
 
 }  // namespace
@@ -154,14 +168,14 @@ bool is_word_final_sigma(std::string_view s, size_t at) {
 uint8_t combining_class(char32_t c) {
     if (c < 0x300) return 0;
     const ClassRange* r = first_not_below(kCombiningClass, c, [](const ClassRange& e) { return e.hi; });
-    return r != std::end(kCombiningClass) && r->lo <= c ? r->ccc : 0;
+    return r != end_of(kCombiningClass) && r->lo <= c ? r->ccc : 0;
 }
 
 // Hangul syllables decompose and compose by arithmetic, not by table.
 constexpr char32_t kSBase = 0xAC00, kLBase = 0x1100, kVBase = 0x1161, kTBase = 0x11A7;
 constexpr char32_t kLCount = 19, kVCount = 21, kTCount = 28, kNCount = kVCount * kTCount, kSCount = kLCount * kNCount;
 
-void decompose(char32_t c, std::vector<char32_t>& out) {
+void decompose(char32_t c, base::Vec<char32_t>& out) {
     if (c >= kSBase && c < kSBase + kSCount) {
         char32_t index = c - kSBase;
         out.push_back(kLBase + index / kNCount);
@@ -170,8 +184,8 @@ void decompose(char32_t c, std::vector<char32_t>& out) {
         return;
     }
     const Decomposition* d = first_not_below(kDecomposition, c, [](const Decomposition& e) { return e.cp; });
-    if (d != std::end(kDecomposition) && d->cp == c) {
-        out.insert(out.end(), kDecompositionPool + d->offset, kDecompositionPool + d->offset + d->length);
+    if (d != end_of(kDecomposition) && d->cp == c) {
+        for (uint8_t i = 0; i < d->length; i++) out.push_back(kDecompositionPool[d->offset + i]);
         return;
     }
     out.push_back(c);
@@ -186,7 +200,7 @@ char32_t compose(char32_t a, char32_t b) {
     auto pair = [](uint64_t first, uint64_t second) { return first << 32 | second; };
     const Composition* m =
         first_not_below(kComposition, pair(a, b), [&](const Composition& e) { return pair(e.first, e.second); });
-    if (m != std::end(kComposition) && m->first == a && m->second == b) return m->composite;
+    if (m != end_of(kComposition) && m->first == a && m->second == b) return m->composite;
     return 0;
 }
 
@@ -205,7 +219,7 @@ bool is_xid_continue(char32_t c) {
 bool is_debug_escaped(char32_t c) { return in_table(kDebugEscaped, c); }
 
 std::string to_nfc(std::string_view s) {
-    std::vector<char32_t> chars;
+    base::Vec<char32_t> chars;
     chars.reserve(s.size() + 8);
     for (size_t i = 0; i < s.size();) {
         size_t len = 0;

@@ -80,7 +80,7 @@ template <class SpanOf>
 bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf span_of) {
     out.clear();
     out.reserve(r.size / 4, r.size);
-    std::vector<uint32_t> open;  // explicit stack: nesting depth costs heap, not stack
+    base::Vec<uint32_t> open;  // explicit stack: nesting depth costs heap, not stack
     Record rec;
     while (!r.at_end()) {
         if (!read_record(r, with_span, rec)) return false;
@@ -103,24 +103,24 @@ bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf span_of) 
     return open.empty();
 }
 
-void put_u8(std::vector<uint8_t>& buf, uint8_t v) { buf.push_back(v); }
+void put_u8(base::Vec<uint8_t>& buf, uint8_t v) { buf.push_back(v); }
 
-void put_u32(std::vector<uint8_t>& buf, uint32_t v) {
+void put_u32(base::Vec<uint8_t>& buf, uint32_t v) {
     for (int shift = 0; shift < 32; shift += 8) buf.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-void patch_u32(std::vector<uint8_t>& buf, size_t at, uint32_t v) {
+void patch_u32(base::Vec<uint8_t>& buf, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) buf[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void put_text(std::vector<uint8_t>& buf, std::string_view text) {
+void put_text(base::Vec<uint8_t>& buf, std::string_view text) {
     put_u32(buf, static_cast<uint32_t>(text.size()));
-    buf.insert(buf.end(), text.begin(), text.end());
+    buf.append(reinterpret_cast<const uint8_t*>(text.data()), reinterpret_cast<const uint8_t*>(text.data()) + text.size());
 }
 
 // The records of a stream, with or without span references.
-void encode_records(const TokenStream& stream, bool with_span, std::vector<uint8_t>& buf) {
-    std::vector<uint32_t> ends;  // where each open group ends, innermost last
+void encode_records(const TokenStream& stream, bool with_span, base::Vec<uint8_t>& buf) {
+    base::Vec<uint32_t> ends;  // where each open group ends, innermost last
     auto n = static_cast<uint32_t>(stream.entry_count());
     for (uint32_t i = 0; i <= n; ++i) {
         while (!ends.empty() && ends.back() == i) {
@@ -157,7 +157,7 @@ void encode_records(const TokenStream& stream, bool with_span, std::vector<uint8
 
 }  // namespace
 
-bool split_input(const uint8_t* data, size_t size, std::vector<RawStream>& out) {
+bool split_input(const uint8_t* data, size_t size, base::Vec<RawStream>& out) {
     out.clear();
     Reader r{data, size};
     uint32_t count = 0;
@@ -232,15 +232,15 @@ bool decode(RawStream stream, TokenStream& out) {
                           [&](const Record&) { return Span::from_index(stream.first_span + k++); });
 }
 
-std::vector<uint8_t> encode_output(const TokenStream& stream) {
-    std::vector<uint8_t> buf;
+base::Vec<uint8_t> encode_output(const TokenStream& stream) {
+    base::Vec<uint8_t> buf;
     buf.reserve(stream.entry_count() * 12);
     encode_records(stream, true, buf);
     return buf;
 }
 
-std::vector<uint8_t> encode_input(const std::vector<const TokenStream*>& streams) {
-    std::vector<uint8_t> buf;
+base::Vec<uint8_t> encode_input(const base::Vec<const TokenStream*>& streams) {
+    base::Vec<uint8_t> buf;
     put_u32(buf, static_cast<uint32_t>(streams.size()));
     uint32_t next_span = 1;
     for (const TokenStream* s : streams) {

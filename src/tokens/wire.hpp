@@ -19,7 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "base/vec.hpp"
 
 #include "tokens/token_stream.hpp"
 
@@ -36,7 +37,7 @@ struct RawStream {
 
 // Splits an input buffer into its streams; false when the header does not fit
 // the buffer. The records themselves are checked only when they are read.
-bool split_input(const uint8_t* data, size_t size, std::vector<RawStream>& out);
+bool split_input(const uint8_t* data, size_t size, base::Vec<RawStream>& out);
 
 // A top-level tree of a RawStream, not converted.
 struct RawTree {
@@ -67,12 +68,12 @@ private:
 bool decode(RawStream stream, tokens::TokenStream& out);
 
 // The output records of a stream, spans as they are.
-std::vector<uint8_t> encode_output(const tokens::TokenStream& stream);
+base::Vec<uint8_t> encode_output(const tokens::TokenStream& stream);
 
 // The adapter's half of the wire, for tests and fuzzers: the input buffer
 // for some streams (their spans are ignored; the numbering is the wire's),
 // and the reading of output records.
-std::vector<uint8_t> encode_input(const std::vector<const tokens::TokenStream*>& streams);
+base::Vec<uint8_t> encode_input(const base::Vec<const tokens::TokenStream*>& streams);
 bool decode_output(const uint8_t* data, size_t size, tokens::TokenStream& out);
 
 }  // namespace wire

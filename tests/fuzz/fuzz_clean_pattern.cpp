@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string_view>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "select/clean_pattern.hpp"
 #include "syntax/ast.hpp"
@@ -29,9 +28,9 @@ using tokens::TokenStream;
 
 // The helper over `s` as the adapter hands it over; `decoded` is the input
 // as the core reads it.
-std::optional<TokenStream> run(const TokenStream& s, TokenStream& decoded) {
-    std::vector<uint8_t> buf = wire::encode_input({&s});
-    std::vector<wire::RawStream> streams;
+base::Opt<TokenStream> run(const TokenStream& s, TokenStream& decoded) {
+    base::Vec<uint8_t> buf = wire::encode_input({&s});
+    base::Vec<wire::RawStream> streams;
     if (!wire::split_input(buf.data(), buf.size(), streams) || streams.size() != 1) __builtin_trap();
     if (!wire::decode(streams[0], decoded)) __builtin_trap();
     return velkor_macros::select::clean_pattern_macro(streams[0]);
@@ -56,7 +55,7 @@ bool only_removed(const TokenStream& in, const TokenStream& out) {
 
 // No `ref`/`mut` marker anywhere cleaning reaches.
 bool clean_where_reached(const Pat& root) {
-    std::vector<const Pat*> todo{&root};
+    base::Vec<const Pat*> todo{&root};
     while (!todo.empty()) {
         const Pat& p = *todo.back();
         todo.pop_back();
@@ -84,7 +83,7 @@ bool clean_where_reached(const Pat& root) {
 
 void check(const TokenStream& input) {
     TokenStream decoded;
-    std::optional<TokenStream> cleaned = run(input, decoded);
+    base::Opt<TokenStream> cleaned = run(input, decoded);
     auto reparsed = syntax::parse_all(cleaned ? *cleaned : decoded,
                                       [](syntax::ParseStream& in) { return syntax::parse_pat_single(in); });
     if (!cleaned) {
@@ -95,7 +94,7 @@ void check(const TokenStream& input) {
     if (!reparsed) fail("the cleaned pattern does not parse", decoded, *cleaned);
     if (!clean_where_reached(reparsed.value())) fail("a marker is left where cleaning reaches", decoded, *cleaned);
     TokenStream again_decoded;
-    std::optional<TokenStream> again = run(*cleaned, again_decoded);
+    base::Opt<TokenStream> again = run(*cleaned, again_decoded);
     if (!again || !tokens::same_tokens(again->cursor(), again_decoded.cursor(), false))
         fail("cleaning twice changes more", *cleaned, again ? *again : TokenStream());
 }

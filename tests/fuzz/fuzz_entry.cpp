@@ -30,7 +30,7 @@ void check(bool condition) {
 // (8) or 0 when the stream does not end in one. Sets `prefix_end` to the
 // entry index where the error starts.
 size_t trailing_error(const TokenStream& s, uint32_t& prefix_end) {
-    std::vector<TreeRef> trees;
+    base::Vec<TreeRef> trees;
     for (Cursor c = s.cursor(); !c.eof(); c = c.next()) trees.push_back(c.tree());
     prefix_end = static_cast<uint32_t>(s.entry_count());
     if (trees.size() < 8) return 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "syntax/ast.hpp"
 #include "tokens/lexer.hpp"
@@ -42,7 +42,7 @@ void print_node(const Node& node, TokenStream& out) {
 
 // Lists that keep no separators (meta items, bounds): each item prints as
 // the next input tokens, one separator between items, at most one trailing.
-void expect_items(const char* parser, const TokenStream& input, const std::vector<TokenStream>& items, char separator) {
+void expect_items(const char* parser, const TokenStream& input, const base::Vec<TokenStream>& items, char separator) {
     tokens::Cursor rest = input.cursor();
     for (size_t i = 0; i < items.size(); ++i) {
         if (i > 0) {
@@ -70,14 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check("parse_path", input, syntax::parse_path, print_node<syntax::Path>);
     check("parse_mod_style_path", input, syntax::parse_mod_style_path, print_node<syntax::Path>);
     check("parse_qpath_expr_style", input, syntax::parse_qpath_expr_style,
-          [](const std::pair<std::optional<syntax::QSelf>, syntax::Path>& q, TokenStream& out) {
+          [](const std::pair<base::Opt<syntax::QSelf>, syntax::Path>& q, TokenStream& out) {
               syntax::qpath_to_tokens(out, q.first, q.second);
           });
     check("parse_type", input, syntax::parse_type, print_node<syntax::Type>);
     check("parse_type_no_plus", input, syntax::parse_type_no_plus, print_node<syntax::Type>);
     auto bounds = syntax::parse_all(input, [](ParseStream& in) { return syntax::parse_type_param_bounds(in); });
     if (bounds) {
-        std::vector<TokenStream> items;
+        base::Vec<TokenStream> items;
         for (const auto& b : bounds.value()) items.push_back(b.tokens);
         expect_items("parse_type_param_bounds", input, items, '+');
     }
@@ -87,13 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check("parse_signature", input, syntax::parse_signature, print_node<syntax::Signature>);
     check("parse_pat_single", input, syntax::parse_pat_single, print_node<syntax::Pat>);
     check("parse_outer_attributes", input, syntax::parse_outer_attributes,
-          [](const std::vector<syntax::Attribute>& attrs, TokenStream& out) {
+          [](const base::Vec<syntax::Attribute>& attrs, TokenStream& out) {
               for (const auto& a : attrs) a.to_tokens(out);
           });
 
     auto metas = syntax::parse_all(input, syntax::parse_meta_list);
     if (metas) {
-        std::vector<TokenStream> items(metas.value().size());
+        base::Vec<TokenStream> items(metas.value().size());
         for (size_t i = 0; i < items.size(); ++i) metas.value()[i].to_tokens(items[i]);
         expect_items("parse_meta_list", input, items, ',');
     }

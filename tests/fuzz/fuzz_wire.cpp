@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
+#include "base/vec.hpp"
 
 #include "lib.hpp"
 #include "tokens/wire.hpp"
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint32_t id = data[0] % 8;
     // An exact-size copy, so that an overread leaves the allocation.
-    const std::vector<uint8_t> buf(data + 1, data + size);
+    base::Vec<uint8_t> buf;
+    buf.append(data + 1, data + size);
 
     VkExpansion r = velkor_macros_expand(id, buf.data(), buf.size());
     check(r.status == VK_OUTPUT || r.status == VK_ECHO || r.status == VK_FAILURE);
@@ -34,17 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     velkor_macros_free(r.handle);
 
-    std::vector<wire::RawStream> raw;
+    base::Vec<wire::RawStream> raw;
     if (!wire::split_input(buf.data(), buf.size(), raw)) return 0;
-    std::vector<tokens::TokenStream> streams(raw.size());
-    std::vector<const tokens::TokenStream*> ptrs;
+    base::Vec<tokens::TokenStream> streams(raw.size());
+    base::Vec<const tokens::TokenStream*> ptrs;
     for (size_t i = 0; i < raw.size(); ++i) {
         if (!wire::decode(raw[i], streams[i])) return 0;
         ptrs.push_back(&streams[i]);
     }
     // Span numbering is the wire's own, so only a buffer whose header numbers
     // the streams the same way comes back byte for byte.
-    std::vector<uint8_t> again = wire::encode_input(ptrs);
+    base::Vec<uint8_t> again = wire::encode_input(ptrs);
     uint32_t next = 1;
     bool numbered = true;
     for (size_t i = 0; i < raw.size(); ++i) {

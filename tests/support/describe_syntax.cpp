@@ -12,22 +12,22 @@ std::string describe_path(const Path& path) {
         out += seg.ident.text;
         if (seg.args_kind == PathArgsKind::AngleBracketed) {
             out += "<";
-            const auto& args = seg.angle.at(0).args.items;
+            const auto& args = seg.angle[0].args.items;
             for (size_t j = 0; j < args.size(); ++j) {
                 const GenericArgument& a = args[j];
                 if (j > 0) out += ",";
                 switch (a.kind) {
                     case GenericArgumentKind::Lifetime: out += "'"; break;
-                    case GenericArgumentKind::Type: out += describe(a.ty.at(0)); break;
+                    case GenericArgumentKind::Type: out += describe(a.ty[0]); break;
                     case GenericArgumentKind::Const: out += "const"; break;
-                    case GenericArgumentKind::AssocType: out += a.ident->text + "=" + describe(a.ty.at(0)); break;
+                    case GenericArgumentKind::AssocType: out += a.ident->text + "=" + describe(a.ty[0]); break;
                     case GenericArgumentKind::AssocConst: out += a.ident->text + "=const"; break;
                     case GenericArgumentKind::Constraint: out += a.ident->text + ":"; break;
                 }
             }
             out += ">";
         } else if (seg.args_kind == PathArgsKind::Parenthesized) {
-            const ParenthesizedArgs& p = seg.paren.at(0);
+            const ParenthesizedArgs& p = seg.paren[0];
             out += "(";
             for (size_t j = 0; j < p.inputs.items.size(); ++j) out += (j > 0 ? "," : "") + describe(p.inputs.items[j]);
             out += ")";
@@ -37,7 +37,7 @@ std::string describe_path(const Path& path) {
     return out;
 }
 
-std::string describe_bounds(const std::vector<TypeParamBound>& bounds) {
+std::string describe_bounds(const base::Vec<TypeParamBound>& bounds) {
     std::string out;
     for (size_t i = 0; i < bounds.size(); ++i) {
         if (i > 0) out += "+";

@@ -17,6 +17,6 @@ namespace testing_support {
 
 std::string describe(const syntax::Type& ty);
 std::string describe_path(const syntax::Path& path);
-std::string describe_bounds(const std::vector<syntax::TypeParamBound>& bounds);
+std::string describe_bounds(const base::Vec<syntax::TypeParamBound>& bounds);
 
 }  // namespace testing_support

@@ -2,7 +2,6 @@
 // text, and a readable account of what an expansion or a configuration gave.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 

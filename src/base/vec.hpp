@@ -1,0 +1,200 @@
+// Vec<T> and Opt<T>: the two containers of the core.
+//
+// They stand in for std::vector and std::optional because compile time is
+// what users pay for this crate: the standard ones instantiate a dozen
+// helpers per element type and pull in heavy headers, these a handful of
+// small members. Only what the core uses is here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <new>
+#include <utility>
+
+namespace base {
+
+// Raw storage for Vec: never returns null (throws std::bad_alloc).
+void* allocate(size_t bytes);
+void deallocate(void* p) noexcept;
+
+// A growable array. Elements move on growth, so pointers into it are only
+// valid until the next insertion.
+template <class T>
+class Vec {
+public:
+    Vec() = default;
+    // `n` default-constructed elements.
+    explicit Vec(size_t n) {
+        reserve(n);
+        while (n_ < n) new (p_ + n_++) T();
+    }
+    Vec(std::initializer_list<T> items) {
+        reserve(items.size());
+        for (const T& x : items) new (p_ + n_++) T(x);
+    }
+    Vec(const Vec& o) {
+        reserve(o.n_);
+        for (size_t i = 0; i < o.n_; i++) new (p_ + i) T(o.p_[i]);
+        n_ = o.n_;
+    }
+    Vec(Vec&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr, o.n_ = o.cap_ = 0; }
+    Vec& operator=(const Vec& o) {
+        if (this != &o) {
+            Vec copy(o);
+            swap(copy);
+        }
+        return *this;
+    }
+    Vec& operator=(Vec&& o) noexcept {
+        swap(o);
+        return *this;
+    }
+    ~Vec() {
+        clear();
+        deallocate(p_);
+    }
+    void swap(Vec& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(n_, o.n_);
+        std::swap(cap_, o.cap_);
+    }
+
+    size_t size() const { return n_; }
+    size_t capacity() const { return cap_; }
+    bool empty() const { return n_ == 0; }
+    T& operator[](size_t i) { return p_[i]; }
+    const T& operator[](size_t i) const { return p_[i]; }
+    T* data() { return p_; }
+    const T* data() const { return p_; }
+    T* begin() { return p_; }
+    T* end() { return p_ + n_; }
+    const T* begin() const { return p_; }
+    const T* end() const { return p_ + n_; }
+    T& front() { return p_[0]; }
+    const T& front() const { return p_[0]; }
+    T& back() { return p_[n_ - 1]; }
+    const T& back() const { return p_[n_ - 1]; }
+
+    void reserve(size_t n) {
+        if (n > cap_) regrow(n);
+    }
+    void push_back(const T& v) { emplace_back(v); }
+    void push_back(T&& v) { emplace_back(std::move(v)); }
+    template <class... A>
+    T& emplace_back(A&&... args) {
+        if (n_ == cap_) {
+            // The argument may live in this vector: build first, then grow.
+            T value(std::forward<A>(args)...);
+            regrow(cap_ ? 2 * cap_ : 4);
+            return *new (p_ + n_++) T(std::move(value));
+        }
+        return *new (p_ + n_++) T(std::forward<A>(args)...);
+    }
+    // Inserts before `at` (a pointer into this vector, or end()).
+    void insert(const T* at, T value) {
+        size_t i = static_cast<size_t>(at - p_);
+        emplace_back(std::move(value));
+        for (size_t j = n_ - 1; j > i; j--) std::swap(p_[j], p_[j - 1]);
+    }
+    // Appends copies of [first, last), which must not point into this vector.
+    void append(const T* first, const T* last) {
+        reserve(n_ + static_cast<size_t>(last - first));
+        for (; first != last; ++first) new (p_ + n_++) T(*first);
+    }
+    void pop_back() { p_[--n_].~T(); }
+    void clear() {
+        while (n_) p_[--n_].~T();
+    }
+
+    friend bool operator==(const Vec& a, const Vec& b) {
+        if (a.n_ != b.n_) return false;
+        for (size_t i = 0; i < a.n_; i++)
+            if (!(a.p_[i] == b.p_[i])) return false;
+        return true;
+    }
+
+private:
+    void regrow(size_t cap) {
+        T* q = static_cast<T*>(allocate(cap * sizeof(T)));
+        for (size_t i = 0; i < n_; i++) {
+            new (q + i) T(std::move(p_[i]));
+            p_[i].~T();
+        }
+        deallocate(p_);
+        p_ = q;
+        cap_ = cap;
+    }
+
+    T* p_ = nullptr;
+    size_t n_ = 0;
+    size_t cap_ = 0;
+};
+
+struct None {};
+inline constexpr None none{};
+
+// An optional value, stored in place.
+template <class T>
+class Opt {
+public:
+    Opt() {}
+    Opt(None) {}
+    Opt(const T& v) : has_(true) { new (&v_) T(v); }
+    Opt(T&& v) : has_(true) { new (&v_) T(std::move(v)); }
+    Opt(const Opt& o) : has_(o.has_) {
+        if (has_) new (&v_) T(o.v_);
+    }
+    Opt(Opt&& o) noexcept : has_(o.has_) {
+        if (has_) new (&v_) T(std::move(o.v_));
+    }
+    Opt& operator=(const Opt& o) {
+        if (this != &o) {
+            reset();
+            if (o.has_) emplace(o.v_);
+        }
+        return *this;
+    }
+    Opt& operator=(Opt&& o) noexcept {
+        if (this != &o) {
+            reset();
+            if (o.has_) emplace(std::move(o.v_));
+        }
+        return *this;
+    }
+    ~Opt() { reset(); }
+
+    void reset() {
+        if (has_) {
+            v_.~T();
+            has_ = false;
+        }
+    }
+    template <class... A>
+    T& emplace(A&&... args) {
+        reset();
+        new (&v_) T(std::forward<A>(args)...);
+        has_ = true;
+        return v_;
+    }
+    bool has_value() const { return has_; }
+    explicit operator bool() const { return has_; }
+    T& operator*() { return v_; }
+    const T& operator*() const { return v_; }
+    T* operator->() { return &v_; }
+    const T* operator->() const { return &v_; }
+    T& value() { return v_; }
+    const T& value() const { return v_; }
+    T value_or(T fallback) const { return has_ ? v_ : fallback; }
+
+    friend bool operator==(const Opt& a, const Opt& b) { return a.has_ == b.has_ && (!a.has_ || a.v_ == b.v_); }
+    friend bool operator==(const Opt& a, const T& b) { return a.has_ && a.v_ == b; }
+
+private:
+    union {
+        T v_;
+    };
+    bool has_ = false;
+};
+
+}  // namespace base
