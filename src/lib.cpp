@@ -16,31 +16,32 @@ namespace velkor_macros {
 using tokens::Span;
 using tokens::TokenStream;
 
+const TokenStream& Expansion::convert(wire::RawStream stream) {
+    // Reserved up front: input_trees points at the streams.
+    if (inputs.capacity() == 0) inputs.reserve(2);
+    if (inputs.size() == inputs.capacity()) throw select::ExpansionFailure("velkor-macros: too many input streams");
+    TokenStream& out = inputs.emplace_back();
+    if (!wire::decode(stream, out)) throw select::ExpansionFailure("velkor-macros: malformed token buffer");
+    input_trees.add(out, stream.first_span);
+    return out;
+}
+
 namespace {
 
-TokenStream decoded(wire::RawStream stream) {
-    TokenStream out;
-    if (!wire::decode(stream, out)) throw select::ExpansionFailure("velkor-macros: malformed token buffer");
-    return out;
+Expansion entry_point(wire::RawStream args, wire::RawStream item, bool is_test, bool multi_thread_available) {
+    Expansion e;
+    const TokenStream& a = e.convert(args);
+    const TokenStream& i = e.convert(item);
+    e.tokens = is_test ? entry::test(a, i, multi_thread_available) : entry::main(a, i, multi_thread_available);
+    return e;
 }
 
 }  // namespace
 
-TokenStream main(wire::RawStream args, wire::RawStream item) {
-    return entry::main(decoded(args), decoded(item), true);
-}
-
-TokenStream main_rt(wire::RawStream args, wire::RawStream item) {
-    return entry::main(decoded(args), decoded(item), false);
-}
-
-TokenStream test(wire::RawStream args, wire::RawStream item) {
-    return entry::test(decoded(args), decoded(item), true);
-}
-
-TokenStream test_rt(wire::RawStream args, wire::RawStream item) {
-    return entry::test(decoded(args), decoded(item), false);
-}
+Expansion main(wire::RawStream args, wire::RawStream item) { return entry_point(args, item, false, true); }
+Expansion main_rt(wire::RawStream args, wire::RawStream item) { return entry_point(args, item, false, false); }
+Expansion test(wire::RawStream args, wire::RawStream item) { return entry_point(args, item, true, true); }
+Expansion test_rt(wire::RawStream args, wire::RawStream item) { return entry_point(args, item, true, false); }
 
 TokenStream main_fail() {
     return syntax::SyntaxError("The #[velkor::main] macro requires rt or rt-multi-thread.", Span::call_site())
@@ -56,7 +57,7 @@ TokenStream select_priv_declare_output_enum(wire::RawStream input) { return sele
 
 Expansion select_priv_clean_pattern(wire::RawStream input) {
     Expansion e;
-    base::Opt<TokenStream> cleaned = select::clean_pattern_macro(input);
+    base::Opt<TokenStream> cleaned = select::clean_pattern_macro(e.convert(input));
     e.echo = !cleaned;
     if (cleaned) e.tokens = std::move(*cleaned);
     return e;
@@ -77,10 +78,10 @@ const wire::RawStream& input_at(const base::Vec<wire::RawStream>& inputs, size_t
 Expansion expand(MacroId id, const base::Vec<wire::RawStream>& inputs) {
     Expansion e;
     switch (id) {
-        case MacroId::Main: e.tokens = main(input_at(inputs, 0), input_at(inputs, 1)); break;
-        case MacroId::MainRt: e.tokens = main_rt(input_at(inputs, 0), input_at(inputs, 1)); break;
-        case MacroId::Test: e.tokens = test(input_at(inputs, 0), input_at(inputs, 1)); break;
-        case MacroId::TestRt: e.tokens = test_rt(input_at(inputs, 0), input_at(inputs, 1)); break;
+        case MacroId::Main: e = main(input_at(inputs, 0), input_at(inputs, 1)); break;
+        case MacroId::MainRt: e = main_rt(input_at(inputs, 0), input_at(inputs, 1)); break;
+        case MacroId::Test: e = test(input_at(inputs, 0), input_at(inputs, 1)); break;
+        case MacroId::TestRt: e = test_rt(input_at(inputs, 0), input_at(inputs, 1)); break;
         // Both inputs are dropped unread: the error replaces the item.
         case MacroId::MainFail: e.tokens = main_fail(); break;
         case MacroId::TestFail: e.tokens = test_fail(); break;
@@ -126,7 +127,7 @@ extern "C" VkExpansion velkor_macros_expand(uint32_t macro_id, const uint8_t* in
         if (!wire::split_input(input, input_len, inputs)) return failure("velkor-macros: malformed token buffer");
         velkor_macros::Expansion e = velkor_macros::expand(static_cast<velkor_macros::MacroId>(macro_id), inputs);
         if (e.echo) return VkExpansion{VK_ECHO, nullptr, 0, nullptr};
-        return hand_over(VK_OUTPUT, wire::encode_output(e.tokens));
+        return hand_over(VK_OUTPUT, wire::encode_output(e.tokens, e.input_trees));
     } catch (const std::exception& error) {
         return failure(error.what());
     } catch (...) {

@@ -25,20 +25,27 @@ enum class MacroId : uint32_t {
 };
 
 // What a macro function gives back: tokens, or the instruction to return the
-// compiler's own input stream unchanged.
+// compiler's own input stream unchanged. `inputs` are the converted input
+// streams, kept so that output trees identical to input trees can go back as
+// the compiler's own (wire::InputTrees).
 struct Expansion {
     bool echo = false;
     tokens::TokenStream tokens;
+    base::Vec<tokens::TokenStream> inputs;
+    wire::InputTrees input_trees;
+
+    // Converts `stream` into `inputs` and returns it.
+    const tokens::TokenStream& convert(wire::RawStream stream);
 };
 
 // The macro functions. The attribute's arguments and item, or the one input,
 // arrive as the adapter sent them; each decides what of them to convert.
 // The four configurable attributes convert both and hand them to entry::main
 // or entry::test; the `_rt` twins have the multi-threaded runtime switched off.
-tokens::TokenStream main(wire::RawStream args, wire::RawStream item);
-tokens::TokenStream main_rt(wire::RawStream args, wire::RawStream item);
-tokens::TokenStream test(wire::RawStream args, wire::RawStream item);
-tokens::TokenStream test_rt(wire::RawStream args, wire::RawStream item);
+Expansion main(wire::RawStream args, wire::RawStream item);
+Expansion main_rt(wire::RawStream args, wire::RawStream item);
+Expansion test(wire::RawStream args, wire::RawStream item);
+Expansion test_rt(wire::RawStream args, wire::RawStream item);
 tokens::TokenStream main_fail();
 tokens::TokenStream test_fail();
 tokens::TokenStream select_priv_declare_output_enum(wire::RawStream input);

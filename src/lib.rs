@@ -6,10 +6,12 @@
 //! entry point, and rebuilds a `TokenStream` from the records it gets back.
 //! The record format is described in `src/tokens/wire.hpp`.
 //!
-//! Spans never leave this side. Index 0 of the span table is the call site;
-//! then comes every input token's span in pre-order (a group's whole span), so
-//! input records need no span of their own. Output records name a span by
-//! (site, location) index, resolved here with `located_at`.
+//! Spans and tokens never leave this side. Index 0 stands for the call site;
+//! then comes every input token tree in pre-order (a group counted at its
+//! opening), so input records need no span of their own. Output records name
+//! a span by (site, location) index, resolved here with `located_at`, or
+//! hand an input tree back by its index: the compiler gets its own literal
+//! or group object, never a copy rebuilt from text.
 //!
 //! Both directions walk the nesting with explicit stacks: deep input must not
 //! overflow the compiler's stack.
@@ -188,7 +190,11 @@ pub fn test_fail(_args: TokenStream, _item: TokenStream) -> TokenStream {
 /// to be used as part of the public API and is permitted to change.
 #[proc_macro]
 pub fn select_priv_declare_output_enum(input: TokenStream) -> TokenStream {
-    expand(SELECT_PRIV_DECLARE_OUTPUT_ENUM, [input])
+    // The helper counts the trees of the input's first group and reads
+    // nothing else: only that much is converted.
+    let mut wire = Wire::new(1);
+    wire.flatten_first_group_shallow(&input);
+    wire.expand(SELECT_PRIV_DECLARE_OUTPUT_ENUM, input)
 }
 
 /// Implementation detail of the `select!` macro. This macro is **not** intended
@@ -220,36 +226,52 @@ extern "C" {
 /// Runs macro `id` of the C++ core over `inputs` (an attribute's arguments
 /// and item, or a function-like macro's one input).
 fn expand<const N: usize>(id: u32, inputs: [TokenStream; N]) -> TokenStream {
-    let mut spans = vec![Span::call_site()];
-    let mut buf = Vec::new();
-    put_u32(&mut buf, N as u32);
+    let mut wire = Wire::new(N as u32);
     for input in &inputs {
-        flatten(input, &mut buf, &mut spans);
+        wire.flatten(input);
+    }
+    // The stream to echo: an attribute's item, a function-like macro's input.
+    wire.expand(id, inputs.into_iter().last().unwrap_or_default())
+}
+
+/// One call's input records and the input trees they number.
+struct Wire {
+    buf: Vec<u8>,
+    /// Input tree `k` (span index `k + 1`; index 0 is the call site).
+    trees: Vec<TokenTree>,
+}
+
+impl Wire {
+    fn new(streams: u32) -> Wire {
+        let mut buf = Vec::new();
+        put_u32(&mut buf, streams);
+        Wire { buf, trees: Vec::new() }
     }
 
-    // SAFETY: `buf` is valid for reads of `buf.len()` bytes for the duration
-    // of the call; the C entry point catches every C++ exception.
-    let result = unsafe { velkor_macros_expand(id, buf.as_ptr(), buf.len()) };
-    let bytes: &[u8] = if result.len == 0 || result.data.is_null() {
-        &[]
-    } else {
-        // SAFETY: the core hands out `len` readable bytes at `data`, owned by
-        // `handle` and left untouched until `velkor_macros_free` below.
-        unsafe { std::slice::from_raw_parts(result.data, result.len) }
-    };
-    let outcome = match result.status {
-        VK_OUTPUT => rebuild(bytes, &spans).map_err(|e| format!("velkor-macros: malformed output: {e}")),
-        // The stream the macro was given, untouched (an attribute's item).
-        VK_ECHO => Ok(inputs.into_iter().last().unwrap_or_default()),
-        VK_FAILURE => Err(String::from_utf8_lossy(bytes).into_owned()),
-        other => Err(format!("velkor-macros: unknown status {other}")),
-    };
-    // SAFETY: `handle` came from this call's result and is freed once; the
-    // borrowed `bytes` are not used after this point.
-    unsafe { velkor_macros_free(result.handle) };
-    match outcome {
-        Ok(stream) => stream,
-        Err(message) => panic!("{}", message),
+    fn expand(self, id: u32, echo: TokenStream) -> TokenStream {
+        // SAFETY: `buf` is valid for reads of `buf.len()` bytes for the
+        // duration of the call; the C entry point catches every C++ exception.
+        let result = unsafe { velkor_macros_expand(id, self.buf.as_ptr(), self.buf.len()) };
+        let bytes: &[u8] = if result.len == 0 || result.data.is_null() {
+            &[]
+        } else {
+            // SAFETY: the core hands out `len` readable bytes at `data`, owned
+            // by `handle` and left untouched until `velkor_macros_free` below.
+            unsafe { std::slice::from_raw_parts(result.data, result.len) }
+        };
+        let outcome = match result.status {
+            VK_OUTPUT => rebuild(bytes, &self.trees).map_err(|e| format!("velkor-macros: malformed output: {e}")),
+            VK_ECHO => Ok(echo),
+            VK_FAILURE => Err(String::from_utf8_lossy(bytes).into_owned()),
+            other => Err(format!("velkor-macros: unknown status {other}")),
+        };
+        // SAFETY: `handle` came from this call's result and is freed once; the
+        // borrowed `bytes` are not used after this point.
+        unsafe { velkor_macros_free(result.handle) };
+        match outcome {
+            Ok(stream) => stream,
+            Err(message) => panic!("{}", message),
+        }
     }
 }
 
@@ -261,6 +283,7 @@ const TAG_IDENT: u8 = 2;
 const TAG_PUNCT_ALONE: u8 = 3;
 const TAG_PUNCT_JOINT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
+const TAG_REUSE: u8 = 6;
 
 fn put_u32(buf: &mut Vec<u8>, v: u32) {
     buf.extend_from_slice(&v.to_le_bytes());
@@ -287,39 +310,83 @@ fn delimiter_code(d: Delimiter) -> u8 {
     }
 }
 
-/// Appends one stream: its first span index, its byte length, its records.
-fn flatten(stream: &TokenStream, buf: &mut Vec<u8>, spans: &mut Vec<Span>) {
-    put_u32(buf, spans.len() as u32);
-    let len_at = buf.len();
-    put_u32(buf, 0);
-    let mut stack = vec![stream.clone().into_iter()];
-    while let Some(trees) = stack.last_mut() {
-        let Some(tree) = trees.next() else {
-            stack.pop();
-            if !stack.is_empty() {
-                buf.push(TAG_GROUP_CLOSE);
+impl Wire {
+    /// Appends one stream: its first span index, its byte length, its records.
+    fn flatten(&mut self, stream: &TokenStream) {
+        let len_at = self.begin_stream();
+        let mut stack = vec![stream.clone().into_iter()];
+        while let Some(trees) = stack.last_mut() {
+            let Some(tree) = trees.next() else {
+                stack.pop();
+                if !stack.is_empty() {
+                    self.buf.push(TAG_GROUP_CLOSE);
+                }
+                continue;
+            };
+            if let Some(inner) = self.put_tree(tree) {
+                stack.push(inner.into_iter());
             }
-            continue;
-        };
-        spans.push(tree.span());
-        match tree {
+        }
+        self.end_stream(len_at);
+    }
+
+    /// Appends a stream of the input's first tree only, and of a group's
+    /// contents only their top level: nested groups go as empty groups.
+    fn flatten_first_group_shallow(&mut self, stream: &TokenStream) {
+        let len_at = self.begin_stream();
+        if let Some(first) = stream.clone().into_iter().next() {
+            if let Some(inner) = self.put_tree(first) {
+                for tree in inner {
+                    if self.put_tree(tree).is_some() {
+                        self.buf.push(TAG_GROUP_CLOSE);
+                    }
+                }
+                self.buf.push(TAG_GROUP_CLOSE);
+            }
+        }
+        self.end_stream(len_at);
+    }
+
+    fn begin_stream(&mut self) -> usize {
+        put_u32(&mut self.buf, self.trees.len() as u32 + 1);
+        put_u32(&mut self.buf, 0);
+        self.buf.len() - 4
+    }
+
+    fn end_stream(&mut self, len_at: usize) {
+        let len = (self.buf.len() - len_at - 4) as u32;
+        self.buf[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
+    }
+
+    /// Records one tree (a group's opening only) and keeps it; a group's
+    /// contents are returned for the caller to record.
+    fn put_tree(&mut self, tree: TokenTree) -> Option<TokenStream> {
+        let buf = &mut self.buf;
+        let inner = match &tree {
             TokenTree::Group(g) => {
                 buf.push(TAG_GROUP_OPEN);
                 buf.push(delimiter_code(g.delimiter()));
-                stack.push(g.stream().into_iter());
+                Some(g.stream())
             }
             // An identifier's text keeps a raw identifier's `r#`.
-            TokenTree::Ident(i) => put_text(buf, TAG_IDENT, &i),
+            TokenTree::Ident(i) => {
+                put_text(buf, TAG_IDENT, i);
+                None
+            }
             TokenTree::Punct(p) => {
                 buf.push(if p.spacing() == Spacing::Joint { TAG_PUNCT_JOINT } else { TAG_PUNCT_ALONE });
                 // The compiler's punct characters are all ASCII.
                 buf.push(p.as_char() as u8);
+                None
             }
-            TokenTree::Literal(l) => put_text(buf, TAG_LITERAL, &l),
-        }
+            TokenTree::Literal(l) => {
+                put_text(buf, TAG_LITERAL, l);
+                None
+            }
+        };
+        self.trees.push(tree);
+        inner
     }
-    let len = (buf.len() - len_at - 4) as u32;
-    buf[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
 }
 
 /// Little-endian `u32` at `at`; the caller has checked the bounds.
@@ -338,7 +405,9 @@ fn le_u32(bytes: &[u8], at: usize) -> u32 {
 /// One bounds check per record instead of one per field, and the last
 /// relocated span is kept: a run of tokens at one `located_at` span asks
 /// the compiler once.
-fn rebuild(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
+fn rebuild(bytes: &[u8], inputs: &[TokenTree]) -> Result<TokenStream, String> {
+    let call_site = Span::call_site();
+    let span_at = |index: usize| if index == 0 { call_site } else { inputs[index - 1].span() };
     const TRUNCATED: &str = "truncated record";
     // The trees of the innermost open group (or of the top level), and the
     // enclosing groups: delimiter, span and their trees gathered so far.
@@ -360,22 +429,34 @@ fn rebuild(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
             trees.push(TokenTree::Group(group));
             continue;
         }
+        if tag == TAG_REUSE {
+            if len - pos < 5 {
+                return Err(TRUNCATED.into());
+            }
+            let index = le_u32(bytes, pos + 1) as usize;
+            pos += 5;
+            match index.checked_sub(1).and_then(|k| inputs.get(k)) {
+                Some(tree) => trees.push(tree.clone()),
+                None => return Err("reused tree out of range".into()),
+            }
+            continue;
+        }
         // Every other record: the tag, two span indices, at least one byte.
         if len - pos < 10 {
             return Err(TRUNCATED.into());
         }
         let site = le_u32(bytes, pos + 1) as usize;
         let loc = le_u32(bytes, pos + 5) as usize;
-        if site >= spans.len() || loc >= spans.len() {
+        if site > inputs.len() || loc > inputs.len() {
             return Err("span index out of range".into());
         }
         let span = if site == loc {
-            spans[site]
+            span_at(site)
         } else {
             match relocated {
                 Some((s, l, span)) if s == site && l == loc => span,
                 _ => {
-                    let span = spans[site].located_at(spans[loc]);
+                    let span = span_at(site).located_at(span_at(loc));
                     relocated = Some((site, loc, span));
                     span
                 }

@@ -178,8 +178,14 @@ TEST(CleanPattern, ThroughTheMacroTable) {
     base::Vec<uint8_t> buf = wire::encode_input({&pattern});
     VkExpansion cleaned = velkor_macros_expand(7, buf.data(), buf.size());
     EXPECT_EQ(cleaned.status, VK_OUTPUT);
+    base::Vec<wire::RawStream> raw;
+    ASSERT_TRUE(wire::split_input(buf.data(), buf.size(), raw));
+    TokenStream input;
+    ASSERT_TRUE(wire::decode(raw[0], input));
+    wire::InputTrees inputs;
+    inputs.add(input, raw[0].first_span);
     TokenStream out;
-    EXPECT_TRUE(wire::decode_output(cleaned.data, cleaned.len, out));
+    EXPECT_TRUE(wire::decode_output(cleaned.data, cleaned.len, out, inputs));
     EXPECT_EQ(out.to_string(), "Some ( x )");
     velkor_macros_free(cleaned.handle);
 

@@ -146,6 +146,67 @@ TEST(WireOutput, KeepsSpansIncludingRelocatedOnes) {
     EXPECT_EQ(back.entry(1).span.loc, 7u);
 }
 
+namespace {
+
+// The input indices of the Reuse records in output records, in order.
+base::Vec<uint32_t> reused(const base::Vec<uint8_t>& out) {
+    base::Vec<uint32_t> found;
+    auto u32 = [&](size_t at) {
+        return uint32_t(out[at]) | uint32_t(out[at + 1]) << 8 | uint32_t(out[at + 2]) << 16 | uint32_t(out[at + 3]) << 24;
+    };
+    for (size_t i = 0; i < out.size();) {
+        switch (static_cast<wire::Tag>(out[i])) {
+            case wire::Tag::Reuse: found.push_back(u32(i + 1)), i += 5; break;
+            case wire::Tag::GroupClose: i += 1; break;
+            case wire::Tag::GroupOpen:
+            case wire::Tag::PunctAlone:
+            case wire::Tag::PunctJoint: i += 10; break;
+            case wire::Tag::Ident:
+            case wire::Tag::Literal: i += 13 + u32(i + 9); break;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(WireOutput, TreesIdenticalToInputTreesGoBackAsReuseRecords) {
+    TokenStream in = every_kind();
+    wire::InputTrees inputs;
+    inputs.add(in, 1);
+
+    // Unchanged, every top-level tree is one record, a group with all it holds.
+    auto whole = wire::encode_output(in, inputs);
+    EXPECT_EQ(reused(whole).size(), in.tree_count());
+    TokenStream back;
+    ASSERT_TRUE(wire::decode_output(whole.data(), whole.size(), back, inputs));
+    EXPECT_TRUE(tokens::same_tokens(back.cursor(), in.cursor()));
+    EXPECT_FALSE(wire::decode_output(whole.data(), whole.size(), back)) << "a Reuse record needs the inputs";
+
+    // Rebuilt by hand: a tree counts as identical by its tokens and spans,
+    // however it was made. Changing one token inside `( [ { } ] )` leaves
+    // only the brace group reusable; a different text, spacing or a
+    // relocated span at an input's index is new.
+    uint32_t paren = 0;
+    for (tokens::Cursor c = in.cursor(); !c.eof(); c = c.next())
+        if (c.tree().is_group(Delimiter::Parenthesis)) paren = c.pos();
+    TokenStream out;
+    out.push_ident("fn", Span::from_index(2));                             // identical to input 2
+    out.push_ident("gn", Span::from_index(2));                             // other text
+    out.push_punct(':', Spacing::Alone, Span::from_index(5));              // input 5 is joint
+    out.push_ident("fn", Span::call_site().located_at(Span::from_index(2)));
+    uint32_t p = out.open_group(Delimiter::Parenthesis, Span::from_index(paren + 1));
+    uint32_t b = out.open_group(Delimiter::Bracket, Span::from_index(paren + 2));
+    out.push_tree(tokens::TreeRef(&in, paren + 2));  // the brace group
+    out.push_ident("new", Span::from_index(paren + 3));
+    out.close_group(b);
+    out.close_group(p);
+    auto rebuilt = wire::encode_output(out, inputs);
+    EXPECT_EQ(reused(rebuilt), (base::Vec<uint32_t>{2, paren + 3}));
+    ASSERT_TRUE(wire::decode_output(rebuilt.data(), rebuilt.size(), back, inputs));
+    EXPECT_TRUE(tokens::same_tokens(back.cursor(), out.cursor()));
+}
+
 TEST(WireDepth, HundredThousandLevelsBothWays) {
     TokenStream s = deep(100'000);
     auto in = wire::encode_input({&s});
@@ -223,7 +284,15 @@ Called call(velkor_macros::MacroId id, const base::Vec<uint8_t>& input) {
     Called c{r.status, {}, {}};
     if (r.status == VK_FAILURE) c.message.assign(reinterpret_cast<const char*>(r.data), r.len);
     if (r.status == VK_OUTPUT) {
-        EXPECT_TRUE(wire::decode_output(r.data, r.len, c.output));
+        base::Vec<wire::RawStream> raw;
+        EXPECT_TRUE(wire::split_input(input.data(), input.size(), raw));
+        base::Vec<TokenStream> streams(raw.size());
+        wire::InputTrees inputs;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            EXPECT_TRUE(wire::decode(raw[i], streams[i]));
+            inputs.add(streams[i], raw[i].first_span);
+        }
+        EXPECT_TRUE(wire::decode_output(r.data, r.len, c.output, inputs));
     }
     velkor_macros_free(r.handle);
     return c;

@@ -148,7 +148,7 @@ TokenStream parse_knobs(ItemFn item, bool is_test, FinalConfig config);
 
 // Appends the error's compile-error invocation to `tokens`.
 TokenStream token_stream_with_error(TokenStream tokens, const SyntaxError& error);
-TokenStream main(TokenStream args, TokenStream item, bool multi_thread_available);
-TokenStream test(TokenStream args, TokenStream item, bool multi_thread_available);
+TokenStream main(const TokenStream& args, const TokenStream& item, bool multi_thread_available);
+TokenStream test(const TokenStream& args, const TokenStream& item, bool multi_thread_available);
 
 }  // namespace entry

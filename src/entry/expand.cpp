@@ -40,11 +40,11 @@ Result<FinalConfig> configure(const ItemFn& item, const TokenStream& args, bool 
     return build_config(item, std::move(list), is_test, multi_thread_available);
 }
 
-TokenStream expand(TokenStream args, TokenStream item, bool is_test, bool multi_thread_available) {
+TokenStream expand(const TokenStream& args, const TokenStream& item, bool is_test, bool multi_thread_available) {
     Result<ItemFn> parsed = syntax::parse_all(item, ItemFn::parse);
     // An item that is no function is given back as received, so that the
     // compiler still sees (and reports on) the user's own tokens.
-    if (!parsed) return token_stream_with_error(std::move(item), parsed.error());
+    if (!parsed) return token_stream_with_error(item, parsed.error());
     ItemFn fn = std::move(parsed).value();
 
     // The early check of each kind comes before the arguments are parsed at all.
@@ -58,12 +58,12 @@ TokenStream expand(TokenStream args, TokenStream item, bool is_test, bool multi_
 
 }  // namespace
 
-TokenStream main(TokenStream args, TokenStream item, bool multi_thread_available) {
-    return expand(std::move(args), std::move(item), false, multi_thread_available);
+TokenStream main(const TokenStream& args, const TokenStream& item, bool multi_thread_available) {
+    return expand(args, item, false, multi_thread_available);
 }
 
-TokenStream test(TokenStream args, TokenStream item, bool multi_thread_available) {
-    return expand(std::move(args), std::move(item), true, multi_thread_available);
+TokenStream test(const TokenStream& args, const TokenStream& item, bool multi_thread_available) {
+    return expand(args, item, true, multi_thread_available);
 }
 
 }  // namespace entry

@@ -47,6 +47,10 @@ base::Opt<tokens::TokenStream> clean_pattern_macro(wire::RawStream input) {
     // whenever that copy is not exactly one pattern.
     tokens::TokenStream copy;
     if (!wire::decode(input, copy)) return base::none;
+    return clean_pattern_macro(copy);
+}
+
+base::Opt<tokens::TokenStream> clean_pattern_macro(const tokens::TokenStream& copy) {
     auto parsed = syntax::parse_all(copy, [](syntax::ParseStream& in) { return syntax::parse_pat_single(in); });
     if (!parsed) return base::none;
     Pat& pattern = parsed.value();

@@ -20,5 +20,7 @@ void clean_pattern(syntax::Pat& pattern);
 // cleaned pattern, every token with its input span; for any other input,
 // nullopt: the caller returns the very stream it was given. Never fails.
 base::Opt<tokens::TokenStream> clean_pattern_macro(wire::RawStream input);
+// The same over an input already converted.
+base::Opt<tokens::TokenStream> clean_pattern_macro(const tokens::TokenStream& input);
 
 }  // namespace velkor_macros::select

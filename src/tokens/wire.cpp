@@ -49,16 +49,17 @@ struct Reader {
 // One record, read and checked.
 struct Record {
     Tag tag = Tag::GroupClose;
-    Span span;             // output records only
+    Span span;             // output records only; a Reuse record's index in `site`
     uint8_t byte = 0;      // a group's delimiter or a punct's character
     std::string_view text; // an identifier's or literal's text
 };
 
 bool read_record(Reader& r, bool with_span, Record& rec) {
     uint8_t tag = 0;
-    if (!r.u8(tag) || tag > static_cast<uint8_t>(Tag::Literal)) return false;
+    if (!r.u8(tag) || tag > static_cast<uint8_t>(with_span ? Tag::Reuse : Tag::Literal)) return false;
     rec.tag = static_cast<Tag>(tag);
     if (rec.tag == Tag::GroupClose) return true;
+    if (rec.tag == Tag::Reuse) return r.u32(rec.span.site);
     if (with_span && !(r.u32(rec.span.site) && r.u32(rec.span.loc))) return false;
     switch (rec.tag) {
         case Tag::GroupOpen:
@@ -70,14 +71,16 @@ bool read_record(Reader& r, bool with_span, Record& rec) {
         case Tag::Literal:
             return r.text(rec.text);
         case Tag::GroupClose:
+        case Tag::Reuse:
             break;
     }
     return true;
 }
 
-// Reads records into `out`, groups balanced; `span_of` gives each token's span.
+// Reads records into `out`, groups balanced; `span_of` gives each token's
+// span, `inputs` the trees that Reuse records name.
 template <class SpanOf>
-bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf span_of) {
+bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf span_of, const InputTrees* inputs) {
     out.clear();
     out.reserve(r.size / 4, r.size);
     base::Vec<uint32_t> open;  // explicit stack: nesting depth costs heap, not stack
@@ -90,6 +93,12 @@ bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf span_of) 
             open.pop_back();
             continue;
         }
+        if (rec.tag == Tag::Reuse) {
+            tokens::TreeRef tree;
+            if (inputs == nullptr || !inputs->find(rec.span.site, tree)) return false;
+            out.push_tree(tree);
+            continue;
+        }
         Span span = span_of(rec);
         switch (rec.tag) {
             case Tag::GroupOpen: open.push_back(out.open_group(static_cast<Delimiter>(rec.byte), span)); break;
@@ -97,7 +106,8 @@ bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf span_of) 
             case Tag::Literal: out.push_literal(rec.text, span); break;
             case Tag::PunctAlone: out.push_punct(static_cast<char>(rec.byte), Spacing::Alone, span); break;
             case Tag::PunctJoint: out.push_punct(static_cast<char>(rec.byte), Spacing::Joint, span); break;
-            case Tag::GroupClose: break;
+            case Tag::GroupClose:
+            case Tag::Reuse: break;
         }
     }
     return open.empty();
@@ -118,17 +128,63 @@ void put_text(base::Vec<uint8_t>& buf, std::string_view text) {
     buf.append(reinterpret_cast<const uint8_t*>(text.data()), reinterpret_cast<const uint8_t*>(text.data()) + text.size());
 }
 
-// The records of a stream, with or without span references.
-void encode_records(const TokenStream& stream, bool with_span, base::Vec<uint8_t>& buf) {
+// Entries in a buffer: a tree's first entry and the entries it spans.
+uint32_t extent(const Entry& e) { return e.inner + 1; }
+
+// For each entry of `out`, the span index of the input tree it is identical
+// to, or 0. A tree qualifies when its own span is one input tree's index and
+// it matches that tree token for token; a group's children were decided
+// before it (the walk runs backwards), so each entry is compared once.
+base::Vec<uint32_t> reusable_trees(const TokenStream& out, const InputTrees& inputs) {
+    auto n = static_cast<uint32_t>(out.entry_count());
+    base::Vec<uint32_t> reuse(n);
+    for (uint32_t i = n; i-- > 0;) {
+        const Entry& e = out.entry(i);
+        tokens::TreeRef in;
+        if (e.span.site == 0 || e.span.site != e.span.loc || !inputs.find(e.span.site, in)) continue;
+        const TokenStream& src = *in.stream();
+        const Entry& ie = src.entry(in.index());
+        if (ie.kind != e.kind) continue;
+        bool same = false;
+        switch (e.kind) {
+            case TreeKind::Ident:
+            case TreeKind::Literal: same = out.text_of(e) == src.text_of(ie); break;
+            case TreeKind::Punct: same = e.ch == ie.ch && e.flag == ie.flag; break;
+            case TreeKind::Group: {
+                if (e.flag != ie.flag || e.inner != ie.inner) break;
+                same = true;
+                uint32_t c = i + 1, ic = in.index() + 1;
+                for (uint32_t end = i + extent(e); c < end && same; c += extent(out.entry(c))) {
+                    same = reuse[c] == src.entry(ic).span.site;
+                    ic += extent(src.entry(ic));
+                }
+                break;
+            }
+        }
+        if (same) reuse[i] = e.span.site;
+    }
+    return reuse;
+}
+
+// The records of a stream, with or without span references; `reuse` (for
+// output) names the trees sent as Reuse records.
+void encode_records(const TokenStream& stream, bool with_span, base::Vec<uint8_t>& buf,
+                    const base::Vec<uint32_t>* reuse = nullptr) {
     base::Vec<uint32_t> ends;  // where each open group ends, innermost last
     auto n = static_cast<uint32_t>(stream.entry_count());
-    for (uint32_t i = 0; i <= n; ++i) {
+    for (uint32_t i = 0; i <= n;) {
         while (!ends.empty() && ends.back() == i) {
             put_u8(buf, static_cast<uint8_t>(Tag::GroupClose));
             ends.pop_back();
         }
         if (i == n) break;
         const Entry& e = stream.entry(i);
+        if (reuse != nullptr && (*reuse)[i] != 0) {
+            put_u8(buf, static_cast<uint8_t>(Tag::Reuse));
+            put_u32(buf, (*reuse)[i]);
+            i += extent(e);
+            continue;
+        }
         Tag tag = Tag::Ident;
         switch (e.kind) {
             case TreeKind::Group: tag = Tag::GroupOpen; break;
@@ -152,6 +208,7 @@ void encode_records(const TokenStream& stream, bool with_span, base::Vec<uint8_t
             case TreeKind::Ident:
             case TreeKind::Literal: put_text(buf, stream.text_of(e)); break;
         }
+        ++i;
     }
 }
 
@@ -212,7 +269,8 @@ bool RawTrees::next(RawTree& out) {
             tokens_seen_ += inner_tokens;
             break;
         }
-        case Tag::GroupClose: break;
+        case Tag::GroupClose:
+        case Tag::Reuse: break;
     }
     ++tokens_seen_;
     pos_ = r.pos;
@@ -228,14 +286,30 @@ size_t RawTrees::count() {
 
 bool decode(RawStream stream, TokenStream& out) {
     uint32_t k = 0;
-    return decode_records(Reader{stream.data, stream.size}, false, out,
-                          [&](const Record&) { return Span::from_index(stream.first_span + k++); });
+    return decode_records(
+        Reader{stream.data, stream.size}, false, out,
+        [&](const Record&) { return Span::from_index(stream.first_span + k++); }, nullptr);
 }
 
-base::Vec<uint8_t> encode_output(const TokenStream& stream) {
+void InputTrees::add(const TokenStream& stream, uint32_t first_span) {
+    streams_.push_back(&stream);
+    first_spans_.push_back(first_span);
+}
+
+bool InputTrees::find(uint32_t index, tokens::TreeRef& out) const {
+    for (size_t s = 0; s < streams_.size(); ++s) {
+        if (index < first_spans_[s] || index - first_spans_[s] >= streams_[s]->entry_count()) continue;
+        out = tokens::TreeRef(streams_[s], index - first_spans_[s]);
+        return true;
+    }
+    return false;
+}
+
+base::Vec<uint8_t> encode_output(const TokenStream& stream, const InputTrees& inputs) {
     base::Vec<uint8_t> buf;
     buf.reserve(stream.entry_count() * 12);
-    encode_records(stream, true, buf);
+    base::Vec<uint32_t> reuse = reusable_trees(stream, inputs);
+    encode_records(stream, true, buf, &reuse);
     return buf;
 }
 
@@ -254,8 +328,8 @@ base::Vec<uint8_t> encode_input(const base::Vec<const TokenStream*>& streams) {
     return buf;
 }
 
-bool decode_output(const uint8_t* data, size_t size, TokenStream& out) {
-    return decode_records(Reader{data, size}, true, out, [](const Record& rec) { return rec.span; });
+bool decode_output(const uint8_t* data, size_t size, TokenStream& out, const InputTrees& inputs) {
+    return decode_records(Reader{data, size}, true, out, [](const Record& rec) { return rec.span; }, &inputs);
 }
 
 }  // namespace wire

@@ -15,6 +15,11 @@
 // Input records carry no span: the adapter numbers spans in pre-order (index
 // 0 is the call site), so the k-th token of a stream, a group counted at its
 // opening, has span index first_span + k.
+//
+// An output tree identical to an input tree (same tokens, same spans, the
+// tree's own span being that input tree's index) is sent as a Reuse record
+// holding only that index: the adapter hands back the compiler's own object,
+// so a literal is not lexed again and a group keeps its delimiters' spans.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +31,15 @@
 
 namespace wire {
 
-enum class Tag : uint8_t { GroupOpen = 0, GroupClose = 1, Ident = 2, PunctAlone = 3, PunctJoint = 4, Literal = 5 };
+enum class Tag : uint8_t {
+    GroupOpen = 0,
+    GroupClose = 1,
+    Ident = 2,
+    PunctAlone = 3,
+    PunctJoint = 4,
+    Literal = 5,
+    Reuse = 6,  // output only: u32 span index of an input tree, no span, no payload
+};
 
 // One input stream as the adapter sent it: its records, read in place.
 struct RawStream {
@@ -67,13 +80,29 @@ private:
 // span index. False (and `out` unspecified) on a malformed record.
 bool decode(RawStream stream, tokens::TokenStream& out);
 
-// The output records of a stream, spans as they are.
-base::Vec<uint8_t> encode_output(const tokens::TokenStream& stream);
+// The converted input streams of one call, found by span index.
+class InputTrees {
+public:
+    // A stream decoded from a RawStream whose first span index is `first_span`.
+    void add(const tokens::TokenStream& stream, uint32_t first_span);
+    // The input tree at span index `index`; false when there is none.
+    bool find(uint32_t index, tokens::TreeRef& out) const;
+
+private:
+    base::Vec<const tokens::TokenStream*> streams_;
+    base::Vec<uint32_t> first_spans_;
+};
+
+// The output records of a stream, spans as they are; trees identical to one
+// of `inputs` become Reuse records.
+base::Vec<uint8_t> encode_output(const tokens::TokenStream& stream, const InputTrees& inputs = InputTrees());
 
 // The adapter's half of the wire, for tests and fuzzers: the input buffer
 // for some streams (their spans are ignored; the numbering is the wire's),
 // and the reading of output records.
 base::Vec<uint8_t> encode_input(const base::Vec<const tokens::TokenStream*>& streams);
-bool decode_output(const uint8_t* data, size_t size, tokens::TokenStream& out);
+// Reuse records are resolved against `inputs`.
+bool decode_output(const uint8_t* data, size_t size, tokens::TokenStream& out,
+                   const InputTrees& inputs = InputTrees());
 
 }  // namespace wire
