@@ -23,11 +23,10 @@ bool is_excluded_crate(std::string_view dir_name) {
     return false;
 }
 
-// A directory of programs written to fail compilation, whose contents are no
-// parser failure: `ui`, `ui-tests` or `compile-fail` (the fixture directories
-// of trybuild and compiletest) at a crate's top or in its `tests/`. Deeper,
-// such a name is an ordinary module (rayon's `src/compile_fail` compiles;
-// only its doc tests fail).
+// The fixture directories of trybuild (`ui`, in some crates `ui-tests`) and
+// compiletest (`compile-fail`), at a crate's top or in its `tests/`: programs
+// written not to compile, so nothing in them is a parser failure. Deeper, such
+// a name is a module (rayon's `src/compile_fail` compiles; its doc tests fail).
 bool is_fixture_dir(const std::filesystem::recursive_directory_iterator& it) {
     std::string name = it->path().filename().string();
     if (name != "ui" && name != "ui-tests" && name != "compile-fail") return false;
