@@ -295,7 +295,7 @@ TEST(SyntaxAttr, AttributesOfRealCratesRoundTrip) {
             }
         }
     });
-    if (!present) GTEST_SKIP() << "no packaged crates under " << testing_support::registry_dir();
+    if (!present) return;  // failed already, naming the missing crates
     EXPECT_GT(checked, 5000u);  // the scan found the attributes it looks for
     for (size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];
     std::printf("checked %zu attribute lists\n", checked);

@@ -379,7 +379,7 @@ TEST(SyntaxExpr, InitializersOfRealCratesEndAtTheirSemicolon) {
             }
         }
     });
-    if (!present) GTEST_SKIP() << "no packaged crates under " << testing_support::registry_dir();
+    if (!present) return;  // failed already, naming the missing crates
     EXPECT_GT(checked, 5000u);  // the scan found the statements it looks for
     for (size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << checked;

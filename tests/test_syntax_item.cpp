@@ -467,7 +467,7 @@ TEST(SyntaxItem, SignaturesOfRealCratesRoundTrip) {
             }
         }
     });
-    if (!present) GTEST_SKIP() << "no packaged crates under " << testing_support::registry_dir();
+    if (!present) return;  // failed already, naming the missing crates
     EXPECT_GT(signatures, 10000u);  // the scan found what it looks for
     EXPECT_GT(visibilities, 10000u);
     EXPECT_GT(generics, 1000u);

@@ -436,7 +436,7 @@ TEST(PatParse, RealCratesRoundTrip) {
                               << (p ? std::string(" (printed differently)") : ": " + p.error().message());
         }
     });
-    if (!present) GTEST_SKIP() << testing_support::registry_dir() << " is absent (Debian's librust-*-dev crates)";
+    if (!present) return;  // failed already, naming the missing crates
     EXPECT_EQ(failures, 0u) << "of " << h.patterns.size() << " patterns from " << files << " files";
     EXPECT_GT(h.patterns.size(), 100u) << "the scan found too few patterns to mean anything";
     std::cout << "[ pattern scan ] " << h.patterns.size() << " patterns from " << files << " files\n";

@@ -260,9 +260,11 @@ TEST(SyntaxPath, PathsOfRealCratesParseAndPrint) {
             for (tokens::Cursor c = range; !c.eof(); c = c.next()) {
                 TreeRef t = c.tree();
                 if (t.is_punct('#') && !c.next().eof() && c.next().tree().is_group(Delimiter::Bracket)) {
-                    // #[path], #[path(...)], #[path = value]
+                    // #[path], #[path = value], or the path and a delimited
+                    // input of any of the three kinds: #[path(...)], #[path {...}]
                     check(file, c.next().inside(), [](const ParseStream& in) {
-                        return in.eof() || in.peek_punct('=') || in.peek_group(Delimiter::Parenthesis);
+                        return in.eof() || in.peek_punct('=') || in.peek_group(Delimiter::Parenthesis) ||
+                               in.peek_group(Delimiter::Bracket) || in.peek_group(Delimiter::Brace);
                     });
                 } else if (t.is_ident("use")) {
                     // use a::b::c; (no groups, globs or renames; no names that
@@ -280,7 +282,7 @@ TEST(SyntaxPath, PathsOfRealCratesParseAndPrint) {
             }
         }
     });
-    if (!present) GTEST_SKIP() << "no packaged crates under " << testing_support::registry_dir();
+    if (!present) return;  // failed already, naming the missing crates
     EXPECT_GT(checked, 1000u);  // the scan found the paths it looks for
     for (size_t i = 0; i < failures.size() && i < 30; ++i) ADD_FAILURE() << failures[i];
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << checked << " paths failed";

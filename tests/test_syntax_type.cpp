@@ -397,6 +397,9 @@ void scan_file(RealScan& scan, const std::string& path, const TokenStream& strea
                 if (!k.eof() && k.tree().is_group(Delimiter::Brace)) scan_typed_list(scan, path, k.inside());
             } else if (t.is_ident("type")) {
                 // type Name<...> = Type; the `=` of a binding in the generics does not count.
+                // Without the name, `type` is something else: a named format
+                // argument, `#[error("{type}", type = 1)]`.
+                if (c.next().eof() || !c.next().tree().is_ident()) continue;
                 int angle = 0;
                 for (tokens::Cursor k = c.next(); !k.eof() && !k.tree().is_punct(';'); k = k.next()) {
                     TreeRef u = k.tree();
@@ -432,7 +435,7 @@ TEST(SyntaxType, TypesOfRealCratesParseAndPrint) {
     size_t unlexed = 0;
     bool present = testing_support::for_each_registry_file(
         [&](const std::string& path, const TokenStream& stream) { scan_file(scan, path, stream); }, &unlexed);
-    if (!present) GTEST_SKIP() << "no packaged crates under " << testing_support::registry_dir();
+    if (!present) return;  // failed already, naming the missing crates
     EXPECT_GT(scan.checked, 1000u);  // the scan found the types it looks for
     for (size_t i = 0; i < scan.failures.size() && i < 30; ++i) ADD_FAILURE() << scan.failures[i];
     EXPECT_TRUE(scan.failures.empty()) << scan.failures.size() << " of " << scan.checked << " types failed";

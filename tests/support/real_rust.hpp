@@ -12,12 +12,15 @@
 
 namespace testing_support {
 
-// Where the packaged crates live; tests skip with a message when it is absent.
+// Where the packaged crates live.
 const char* registry_dir();
 
-// Lexes every .rs file under registry_dir() (parsing crates left out) and
-// hands each to `visit`. Returns false when the directory is absent. Files
-// the lexer refuses are counted in `unlexed`, not visited.
+// Lexes every .rs file of the crates named in registry_crates.txt (a fixed
+// set, whatever else the machine has; parsing crates and files written not to
+// compile left out) and hands each to `visit`. When the list cannot be read or
+// a listed crate is missing, fails the running test with a message naming them
+// and returns false without visiting anything. Files the lexer refuses are
+// counted in `unlexed`, not visited.
 bool for_each_registry_file(const std::function<void(const std::string& path, const tokens::TokenStream&)>& visit,
                             size_t* unlexed = nullptr);
 
