@@ -42,4 +42,9 @@ TEST(Quote, StringLiteralEscapesBackToItsValue) {
     EXPECT_EQ(tokens::string_literal("q\"b\\n\nt\tr\rz"), "\"q\\\"b\\\\n\\nt\\tr\\rz\"");
     EXPECT_EQ(tokens::string_literal(std::string_view("\0\x1f\x7f", 3)), "\"\\0\\u{1f}\\u{7f}\"");
     EXPECT_EQ(tokens::string_literal("ünï ✓"), "\"ünï ✓\"");
+    // Text-direction controls are escaped, their neighbours (U+2029,
+    // U+202F, U+2065, U+206A) and a cut-off sequence are not.
+    EXPECT_EQ(tokens::string_literal("a\u202ab\u202ec\u2066d\u2069"), "\"a\\u{202a}b\\u{202e}c\\u{2066}d\\u{2069}\"");
+    EXPECT_EQ(tokens::string_literal("\u2029\u202f\u2065\u206a"), "\"\u2029\u202f\u2065\u206a\"");
+    EXPECT_EQ(tokens::string_literal("x\xe2\x80"), "\"x\xe2\x80\"");
 }

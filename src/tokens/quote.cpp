@@ -7,7 +7,23 @@ std::string string_literal(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
     out += '"';
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        // U+202A..U+202E and U+2066..U+2069 (E2 80 AA..AE, E2 81 A6..A9):
+        // the compiler denies text-direction controls written raw in a
+        // literal, so they go escaped.
+        if (c == 0xE2 && i + 2 < text.size()) {
+            auto b1 = static_cast<unsigned char>(text[i + 1]), b2 = static_cast<unsigned char>(text[i + 2]);
+            if ((b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9)) {
+                out += "\\u{20";
+                unsigned low = (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);  // the code point is 0x20XX
+                out += hex[low >> 4];
+                out += hex[low & 15];
+                out += '}';
+                i += 2;
+                continue;
+            }
+        }
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

@@ -30,6 +30,14 @@ async fn current_thread_options() {
     assert_eq!(current(), Some(expected));
 }
 
+// A text-direction control reaches the runtime's name; the generated literal
+// carries it escaped, so the compiler's lint on raw controls does not fire.
+#[velkor::test(flavor = "local", name = "\u{2067}x\u{202a}")]
+async fn name_with_text_direction_controls() {
+    let expected = Config { name: Some("\u{2067}x\u{202a}".to_string()), ..config(Flavor::Local) };
+    assert_eq!(current(), Some(expected));
+}
+
 #[velkor::test(flavor = "local", unhandled_panic = "ignore",)]
 async fn local_flavor() {
     let expected = Config { unhandled_panic: Some(UnhandledPanic::Ignore), ..config(Flavor::Local) };
@@ -54,6 +62,16 @@ async fn panics_propagate() {
 #[ignore = "shows that #[ignore] is kept"]
 async fn ignored() {
     panic!("never runs");
+}
+
+// The item's groups reach the attributes after ours as the compiler made
+// them, each with its own delimiters' spans.
+#[velkor::test]
+#[span_probe::delimiters]
+async fn groups_keep_their_delimiter_spans() {
+    let pairs = vec![(1, [2]), (3, [4])];
+    assert_eq!(pairs[1].1, [4]);
+    let _ = 1;
 }
 
 // The body borrows across an await: the future is pinned in place.
