@@ -138,8 +138,9 @@ TEST(SyntaxType, FormsParseToTheirStructureAndPrintAsWritten) {
     }
 }
 
-TEST(SyntaxType, InvisibleGroupIsAGroupType) {
-    // What a declarative macro's `$t:ty` and `$e:expr` become.
+TEST(SyntaxType, InvisibleGroupIsTheTypeItHolds) {
+    // What a declarative macro's `$t:ty` and `$e:expr` become: the node has
+    // the kind of the type inside, its tokens keep the group.
     auto inner = rust("Vec<u8>");
     TokenStream input;
     uint32_t g = input.open_group(Delimiter::None, Span::from_index(90));
@@ -149,7 +150,7 @@ TEST(SyntaxType, InvisibleGroupIsAGroupType) {
     ParseStream in(input.cursor(), Span::call_site(), nullptr);
     auto ty = parse_type(in);
     ASSERT_TRUE(ty) << ty.error().message();
-    EXPECT_EQ(describe(ty.value()), "Group(Vec<u8>)");
+    EXPECT_EQ(describe(ty.value()), "Vec<u8>");
     EXPECT_TRUE(in.peek_punct('+'));
     TokenStream expected;
     expected.push_tree(input.cursor().tree());
@@ -168,7 +169,7 @@ TEST(SyntaxType, InvisibleGroupIsAGroupType) {
     args.push_punct('>', Spacing::Alone, Span::from_index(5));
     auto path = parse_all(args, parse_type);
     ASSERT_TRUE(path) << path.error().message();
-    EXPECT_EQ(describe(path.value()), "A<Group(u8),const>");
+    EXPECT_EQ(describe(path.value()), "A<u8,const>");
     expect_paths_print_as_written(path.value());
 }
 

@@ -8,23 +8,9 @@ namespace entry {
 
 using syntax::Delimiter;
 using syntax::ParseStream;
-using tokens::Cursor;
 using tokens::Spacing;
-using tokens::TreeRef;
 
 namespace {
-
-// A body forwarded by a declarative macro (`$body:block`) arrives wrapped in
-// invisible groups that hold nothing else. Returns the cursor at the brace
-// group beneath them, or at the first tree that is not such a wrapper.
-Cursor through_invisible_groups(Cursor at) {
-    while (!at.eof() && at.tree().is_group(Delimiter::None)) {
-        Cursor inside = at.inside();
-        if (inside.eof() || !inside.next().eof()) break;
-        at = inside;
-    }
-    return at;
-}
 
 // Cuts the rest of the body into runs, each ending at a top-level `;` (the
 // last one possibly without). Groups are copied whole, never entered.
@@ -55,15 +41,20 @@ Result<ItemFn> ItemFn::parse(ParseStream& in) {
     VK_TRY(item.vis, syntax::parse_visibility(in));
     VK_TRY(item.sig, syntax::parse_signature(in));
 
-    Cursor braces = through_invisible_groups(in.cursor());
-    if (braces.eof() || !braces.tree().is_group(Delimiter::Brace)) return in.error("curly braces");
-    TreeRef group = braces.tree();
-    item.brace_token = syntax::GroupToken{Delimiter::Brace, group.span()};
-    ParseStream contents(braces.inside(), group.span(), in.context());
-    in.skip();
+    // The body, or a `$body:block` fragment holding it. Its braces are
+    // re-made around the rewritten body, and the fragment's groups with
+    // nothing else to hold are not kept.
+    if (!in.peek_block()) return in.error("curly braces");
+    base::Opt<ParseStream> contents;
+    VK_CHECK(syntax::read_fragment(in, nullptr, [&](ParseStream& block) {
+        auto group = block.group(Delimiter::Brace);
+        item.brace_token = group->first;
+        contents = group->second;
+        return syntax::ok();
+    }));
 
-    VK_TRY(item.inner_attrs, syntax::parse_inner_attributes(contents));
-    cut_statement_runs(contents, item.stmts);
+    VK_TRY(item.inner_attrs, syntax::parse_inner_attributes(*contents));
+    cut_statement_runs(*contents, item.stmts);
     return item;
 }
 

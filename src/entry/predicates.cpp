@@ -58,7 +58,6 @@ bool contains_impl_trait(const Type& type) {
             case TypeKind::ImplTrait:
                 return true;
             case TypeKind::Array:
-            case TypeKind::Group:
             case TypeKind::Paren:
             case TypeKind::Ptr:
             case TypeKind::Reference:

@@ -81,6 +81,9 @@ struct Path {
     base::Opt<Op> leading_colon;
     base::Vec<PathSegment> segments;
     base::Vec<Op> separators;  // the `::` between segments
+    // A `$p:path` fragment: its groups (around the qualified self too, when
+    // the fragment held one).
+    InvisibleGroups invisible_groups;
 
     // The identifier when the path is one segment, no leading `::` and no
     // arguments; otherwise nullptr.
@@ -127,8 +130,10 @@ Result<base::Vec<TypeParamBound>> parse_type_param_bounds(ParseStream& in, bool 
 
 // ---------------------------------------------------------------- types
 
+// A type forwarded in invisible groups (`$t:ty`) has the kind of the type
+// it holds; its tokens keep the groups.
 enum class TypeKind {
-    Array, BareFn, Group, ImplTrait, Infer, Macro, Never, Paren, Path, Ptr, Reference, Slice,
+    Array, BareFn, ImplTrait, Infer, Macro, Never, Paren, Path, Ptr, Reference, Slice,
     TraitObject, Tuple, Verbatim
 };
 
@@ -136,7 +141,7 @@ struct Type {
     TypeKind kind = TypeKind::Verbatim;
     // The tokens as written; printing a Type prints them.
     TokenStream tokens;
-    // Array, Group, Paren, Ptr, Reference, Slice: the inner type (one
+    // Array, Paren, Ptr, Reference, Slice: the inner type (one
     // element). Tuple: the elements.
     base::Vec<Type> elems;
     // Path: the optional qualified self and the path.
@@ -186,6 +191,8 @@ enum class MetaKind { Path, List, NameValue };
 
 struct Meta {
     MetaKind kind = MetaKind::Path;
+    // A whole `$m:meta` fragment (a path fragment's groups are the path's).
+    InvisibleGroups invisible_groups;
     Path path;
     // List: the delimiter and the tokens inside, unparsed.
     GroupToken delimiter;
@@ -212,10 +219,6 @@ struct Attribute {
     Punct pound;
     base::Opt<Punct> bang;  // as written for an inner attribute
     GroupToken bracket;
-    // Invisible groups around the whole content inside the brackets (a
-    // `$m:meta` forwarded by a declarative macro), outermost first; printing
-    // re-forms them.
-    base::Vec<GroupToken> invisible_groups;
     Meta meta;
 
     // Prints with the current style: `#[...]` or `#![...]`.
@@ -295,6 +298,7 @@ struct Variadic {
 struct Abi {
     Ident extern_token;
     base::Opt<LitToken> name;
+    InvisibleGroups name_groups;  // a `$x:literal` name
 };
 
 struct ReturnType {
@@ -342,10 +346,8 @@ struct FieldPat {
 struct Pat {
     PatKind kind = PatKind::Wild;
     base::Vec<Attribute> attrs;
-    // Invisible-delimiter groups that wrapped this pattern in the input (a
-    // `$p:pat` forwarded by a declarative macro), outermost first; printing
-    // re-forms them around the pattern.
-    base::Vec<GroupToken> invisible_groups;
+    // A `$p:pat` (or `$e:expr`, ...) fragment that held this pattern.
+    InvisibleGroups invisible_groups;
 
     // Ident: `ref`? `mut`? name (`@` subpat)?
     base::Opt<Ident> by_ref;

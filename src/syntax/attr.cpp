@@ -9,8 +9,10 @@ namespace {
 // A meta item's path: `::`? segment (`::` segment)*. Any identifier can be a
 // segment, keywords included: `crate = "..."` and `unsafe(no_mangle)` name
 // meta items by keywords.
-Result<Path> parse_meta_path(ParseStream& in) {
-    Path path;
+// Or a `$p:path` fragment.
+Status parse_meta_path(ParseStream& in, Path& path) {
+    if (in.peek_group(Delimiter::None))
+        return read_fragment(in, &path.invisible_groups, [&](ParseStream& inner) { return parse_meta_path(inner, path); });
     if (in.peek_op("::")) path.leading_colon = in.op("::");
     base::Opt<Ident> first = in.ident();
     if (!first) return in.error("identifier");
@@ -24,7 +26,36 @@ Result<Path> parse_meta_path(ParseStream& in) {
         path.segments.emplace_back();
         path.segments.back().ident = std::move(*next);
     }
-    return path;
+    return ok();
+}
+
+// Whether the invisible groups at the cursor hold a path alone: a path
+// fragment that the rest of a meta item may follow (`$p = "x"`).
+bool at_path_fragment(const ParseStream& in) {
+    base::Opt<ParseStream> inner = in.peek_fragment();
+    if (!inner) return false;
+    Path path;
+    return parse_meta_path(*inner, path).ok() && inner->eof();
+}
+
+Status parse_meta_into(ParseStream& in, Meta& meta) {
+    // A whole `$m:meta` fragment.
+    if (in.peek_group(Delimiter::None) && !at_path_fragment(in))
+        return read_fragment(in, &meta.invisible_groups, [&](ParseStream& inner) { return parse_meta_into(inner, meta); });
+    VK_CHECK(parse_meta_path(in, meta.path));
+    TreeRef t;
+    if (in.peek(t) && t.is_group() && t.delimiter() != Delimiter::None) {
+        meta.kind = MetaKind::List;
+        meta.delimiter = GroupToken{t.delimiter(), t.span()};
+        meta.list_tokens.append(in.cursor().inside());
+        in.skip();
+    } else if (auto eq = in.punct('=')) {
+        meta.kind = MetaKind::NameValue;
+        meta.eq = *eq;
+        VK_TRY(Expr value, parse_expr(in));
+        meta.value = std::move(value);
+    }
+    return ok();
 }
 
 // Span of the last top-level tree of a stream, or `fallback` when empty.
@@ -44,16 +75,7 @@ Result<Attribute> parse_attribute(ParseStream& in, AttrStyle style) {
     if (!bracket) return in.error("square brackets");
     attr.bracket = bracket->first;
     ParseStream content = bracket->second;
-    // A `$m:meta` forwarded by a declarative macro arrives as an invisible
-    // group holding the whole content.
-    for (;;) {
-        ParseStream ahead = content;
-        auto group = ahead.group(Delimiter::None);
-        if (!group || !ahead.eof()) break;
-        attr.invisible_groups.push_back(group->first);
-        content = group->second;
-    }
-    VK_TRY(attr.meta, parse_meta(content));
+    VK_CHECK(parse_meta_into(content, attr.meta));
     if (!content.eof()) return content.error_here("unexpected token");
     return attr;
 }
@@ -64,19 +86,7 @@ Result<Attribute> parse_attribute(ParseStream& in, AttrStyle style) {
 
 Result<Meta> parse_meta(ParseStream& in) {
     Meta meta;
-    VK_TRY(meta.path, parse_meta_path(in));
-    TreeRef t;
-    if (in.peek(t) && t.is_group() && t.delimiter() != Delimiter::None) {
-        meta.kind = MetaKind::List;
-        meta.delimiter = GroupToken{t.delimiter(), t.span()};
-        meta.list_tokens.append(in.cursor().inside());
-        in.skip();
-    } else if (auto eq = in.punct('=')) {
-        meta.kind = MetaKind::NameValue;
-        meta.eq = *eq;
-        VK_TRY(Expr value, parse_expr(in));
-        meta.value = std::move(value);
-    }
+    VK_CHECK(parse_meta_into(in, meta));
     return meta;
 }
 
@@ -112,6 +122,7 @@ Span Meta::last_span() const {
 }
 
 void Meta::to_tokens(TokenStream& out) const {
+    base::Vec<uint32_t> groups = open_invisible(out, invisible_groups);
     path.to_tokens(out);
     switch (kind) {
         case MetaKind::Path: break;
@@ -126,6 +137,7 @@ void Meta::to_tokens(TokenStream& out) const {
             if (value) value->to_tokens(out);
             break;
     }
+    close_invisible(out, groups);
 }
 
 // ---- attributes
@@ -161,11 +173,7 @@ void Attribute::to_tokens(TokenStream& out) const {
         out.push_punct('!', Spacing::Alone, pound.span);
     }
     uint32_t g = out.open_group(Delimiter::Bracket, bracket.span);
-    base::Vec<uint32_t> invisible;
-    invisible.reserve(invisible_groups.size());
-    for (const GroupToken& group : invisible_groups) invisible.push_back(out.open_group(Delimiter::None, group.span));
     meta.to_tokens(out);
-    for (size_t k = invisible.size(); k-- > 0;) out.close_group(invisible[k]);
     out.close_group(g);
 }
 

@@ -87,9 +87,10 @@ Status skip_let_pattern(ParseStream& in) {
     return in.error("`=`");
 }
 
-// A brace group, consumed.
+// A brace group or a block fragment, consumed.
 Status expect_block(ParseStream& in) {
-    if (!in.group(Delimiter::Brace)) return in.error("curly braces");
+    if (!in.peek_block()) return in.error("curly braces");
+    in.skip();
     return ok();
 }
 

@@ -31,8 +31,9 @@ base::Vec<TypeParamBound> parse_lifetime_bounds(ParseStream& in) {
 }
 
 // The default of a const parameter: a literal (possibly negated, `true` and
-// `false` included), a block or a path.
+// `false` included), a block or a path, or a fragment holding one.
 Status parse_const_default(ParseStream& in) {
+    if (in.peek_group(Delimiter::None)) return read_fragment(in, nullptr, parse_const_default);
     if (in.group(Delimiter::Brace)) return ok();
     if (in.punct('-')) {
         if (!in.literal()) return in.error("literal");
@@ -73,9 +74,8 @@ Result<GenericParam> parse_generic_param(ParseStream& in) {
     return param;
 }
 
-bool at_where_clause_end(const ParseStream& in) {
-    return in.eof() || in.peek_group(Delimiter::Brace) || in.peek_punct(';');
-}
+// The body (a `$b:block` fragment too) or the `;` of a bodiless function.
+bool at_where_clause_end(const ParseStream& in) { return in.eof() || in.peek_block() || in.peek_punct(';'); }
 
 // `'a: 'b + 'c` or `for<'a>? Type: Bounds` (the bounds possibly empty).
 Status parse_where_predicate(ParseStream& in) {
@@ -254,9 +254,12 @@ Result<Signature> parse_signature(ParseStream& in) {
     if (auto ext = in.keyword("extern")) {
         Abi abi;
         abi.extern_token = std::move(*ext);
-        TreeRef t;
-        if (in.peek(t) && t.is_literal() && classify_literal(t.text(), t.span()).kind == LitKind::Str)
-            abi.name = in.literal();
+        if (detail::peek_abi_name(in)) {
+            VK_CHECK(read_fragment(in, &abi.name_groups, [&](ParseStream& name) {
+                abi.name = name.literal();
+                return ok();
+            }));
+        }
         sig.abi = std::move(abi);
     }
     auto fn = in.keyword("fn");
@@ -284,7 +287,9 @@ void Signature::to_tokens(TokenStream& out) const {
     if (unsafety) unsafety->to_tokens(out);
     if (abi) {
         abi->extern_token.to_tokens(out);
+        base::Vec<uint32_t> groups = open_invisible(out, abi->name_groups);
         if (abi->name) abi->name->to_tokens(out);
+        close_invisible(out, groups);
     }
     fn_token.to_tokens(out);
     ident.to_tokens(out);

@@ -75,9 +75,44 @@ bool ParseStream::peek_group(Delimiter d, size_t n) const {
     return peek(t, n) && t.is_group(d);
 }
 
-bool ParseStream::peek_lifetime() const {
+namespace {
+
+bool lifetime_at(const ParseStream& in) {
     TreeRef a, b;
-    return peek(a, 0) && a.is_punct('\'') && a.spacing() == Spacing::Joint && peek(b, 1) && b.is_ident();
+    return in.peek(a, 0) && a.is_punct('\'') && a.spacing() == Spacing::Joint && in.peek(b, 1) && b.is_ident();
+}
+
+}  // namespace
+
+bool ParseStream::peek_lifetime() const {
+    if (!peek_group(Delimiter::None)) return lifetime_at(*this);
+    base::Opt<ParseStream> inner = peek_fragment();
+    TreeRef rest;
+    return inner && lifetime_at(*inner) && !inner->peek(rest, 2);
+}
+
+bool ParseStream::peek_block() const {
+    if (!peek_group(Delimiter::None)) return peek_group(Delimiter::Brace);
+    base::Opt<ParseStream> inner = peek_fragment();
+    TreeRef rest;
+    return inner && inner->peek_group(Delimiter::Brace) && !inner->peek(rest, 1);
+}
+
+base::Opt<ParseStream> ParseStream::peek_fragment(InvisibleGroups* groups) const {
+    if (!peek_group(Delimiter::None)) return base::none;
+    // The levels it may enter: as many as read_fragment could before the
+    // depth limit, so that lookahead never walks further than a read.
+    const uint32_t depth = context_ == nullptr ? 0 : context_->depth;
+    const uint32_t room = depth < max_nesting ? max_nesting - depth : 0;
+    Cursor c = cursor_;
+    for (uint32_t levels = 1;; ++levels) {
+        TreeRef t = c.tree();
+        if (groups != nullptr) groups->push_back(GroupToken{Delimiter::None, t.span()});
+        Cursor inside = c.inside();
+        if (levels >= room || inside.eof() || !inside.tree().is_group(Delimiter::None) || !inside.next().eof())
+            return ParseStream(inside, t.span(), context_);
+        c = inside;
+    }
 }
 
 Span ParseStream::span() const { return eof() ? end_span_ : cursor_.tree().span(); }
@@ -128,9 +163,71 @@ base::Opt<LitToken> ParseStream::literal() {
 base::Opt<Lifetime> ParseStream::lifetime() {
     if (!peek_lifetime()) return base::none;
     Lifetime lt;
+    if (peek_group(Delimiter::None)) {
+        ParseStream inner = *peek_fragment(&lt.invisible_groups);
+        lt.apostrophe = *inner.punct('\'');
+        lt.ident = *inner.ident();
+        skip();
+        return lt;
+    }
     lt.apostrophe = *punct('\'');
     lt.ident = *ident();
     return lt;
+}
+
+void Lifetime::to_tokens(TokenStream& out) const {
+    base::Vec<uint32_t> groups = open_invisible(out, invisible_groups);
+    apostrophe.to_tokens(out);
+    ident.to_tokens(out);
+    close_invisible(out, groups);
+}
+
+base::Vec<uint32_t> open_invisible(TokenStream& out, const InvisibleGroups& groups) {
+    base::Vec<uint32_t> handles;
+    if (groups.empty()) return handles;
+    handles.reserve(groups.size());
+    for (const GroupToken& g : groups) handles.push_back(out.open_group(Delimiter::None, g.span));
+    return handles;
+}
+
+void close_invisible(TokenStream& out, const base::Vec<uint32_t>& handles) {
+    for (size_t i = handles.size(); i-- > 0;) out.close_group(handles[i]);
+}
+
+// ---- FragmentScope
+
+FragmentScope::FragmentScope(const ParseStream& in) : inner_(in), after_(in.cursor().next()) {
+    Cursor c = in.cursor();
+    for (;;) {
+        if (!in.enter()) {
+            too_deep_ = true;
+            return;
+        }
+        ++levels_;
+        TreeRef t = c.tree();
+        groups_.push_back(GroupToken{Delimiter::None, t.span()});
+        Cursor inside = c.inside();
+        if (inside.eof() || !inside.tree().is_group(Delimiter::None) || !inside.next().eof()) {
+            inner_ = ParseStream(inside, t.span(), in.context());
+            return;
+        }
+        c = inside;
+    }
+}
+
+FragmentScope::~FragmentScope() {
+    for (uint32_t i = 0; i < levels_; ++i) inner_.leave();
+}
+
+Status FragmentScope::finish(ParseStream& in, InvisibleGroups* groups) {
+    if (!inner_.eof()) return inner_.error_here("unexpected token");
+    in = ParseStream(after_, in.end_span(), in.context());
+    if (groups != nullptr) {
+        InvisibleGroups all = std::move(groups_);
+        for (GroupToken& g : *groups) all.push_back(g);
+        *groups = std::move(all);
+    }
+    return ok();
 }
 
 base::Opt<std::pair<GroupToken, ParseStream>> ParseStream::group(Delimiter d) {

@@ -180,14 +180,21 @@ struct GroupToken {
     Span span;  // the whole group
 };
 
+// Invisible-delimiter groups that wrapped a node in the input (a fragment
+// forwarded by a declarative macro), outermost first. Printing re-forms them
+// around the node: they carry the fragment's precedence.
+using InvisibleGroups = base::Vec<GroupToken>;
+
+// Opens `groups` on `out`, outermost first; close_invisible closes them.
+base::Vec<uint32_t> open_invisible(TokenStream& out, const InvisibleGroups& groups);
+void close_invisible(TokenStream& out, const base::Vec<uint32_t>& handles);
+
 // A lifetime `'a`: the quote (a joint `'` punct) and the name.
 struct Lifetime {
     Punct apostrophe;
     Ident ident;
-    void to_tokens(TokenStream& out) const {
-        apostrophe.to_tokens(out);
-        ident.to_tokens(out);
-    }
+    InvisibleGroups invisible_groups;  // a `$l:lifetime`
+    void to_tokens(TokenStream& out) const;
 };
 
 // Items separated by a punctuation character, a trailing one allowed:
@@ -234,12 +241,22 @@ public:
     bool peek_any_ident(size_t n = 0) const;
     bool peek_literal(size_t n = 0) const;
     bool peek_group(Delimiter d, size_t n = 0) const;
-    // A `'` followed by an identifier.
+    // A `'` followed by an identifier, or a lifetime fragment: invisible
+    // groups holding exactly that.
     bool peek_lifetime() const;
+    // A brace group, or a block fragment: invisible groups holding exactly one.
+    bool peek_block() const;
+    // For lookahead into a fragment: a stream over the contents of the
+    // invisible groups at the cursor, entered as read_fragment enters them
+    // (each level that holds nothing but the next group); `groups` (if
+    // given) receives them. nullopt when the cursor is at no invisible group.
+    base::Opt<ParseStream> peek_fragment(InvisibleGroups* groups = nullptr) const;
     // Span of the current tree, or end_span() at the end.
     Span span() const;
 
-    // Consuming reads: the token, or nullopt with nothing consumed.
+    // Consuming reads: the token, or nullopt with nothing consumed. Only
+    // lifetime() reads through a fragment's invisible groups; every other
+    // kind of fragment is read by read_fragment where the grammar expects it.
     base::Opt<Ident> ident();  // any identifier, keywords included
     base::Opt<Ident> keyword(std::string_view text);
     base::Opt<Punct> punct(char c);
@@ -286,6 +303,45 @@ private:
     const ParseStream& in_;
     bool ok_;
 };
+
+// The invisible groups at a stream's cursor, entered for read_fragment:
+// each level counts as one level of nesting while the scope lives.
+class FragmentScope {
+public:
+    explicit FragmentScope(const ParseStream& in);
+    ~FragmentScope();
+    FragmentScope(const FragmentScope&) = delete;
+    FragmentScope& operator=(const FragmentScope&) = delete;
+
+    // False past max_nesting: the caller fails with error_too_deep().
+    explicit operator bool() const { return !too_deep_; }
+    ParseStream& inner() { return inner_; }
+    // Requires the contents consumed; then steps `in` past the groups and
+    // puts them in front of `groups` (if given).
+    Status finish(ParseStream& in, InvisibleGroups* groups);
+
+private:
+    ParseStream inner_;
+    Cursor after_;
+    InvisibleGroups groups_;
+    uint32_t levels_ = 0;
+    bool too_deep_ = false;
+};
+
+// Where the grammar reads one thing that a declarative macro may have
+// forwarded as a fragment (`$p:path`, `$t:ty`, `$m:meta`, `$x:literal`,
+// `$b:block`, ...): rustc hands those over wrapped in invisible groups. At
+// such groups `parse(ParseStream&) -> Status` reads their innermost contents,
+// which it must consume whole, and `in` steps past them (recorded in `groups`
+// when given); elsewhere it reads at the cursor.
+template <class F>
+Status read_fragment(ParseStream& in, InvisibleGroups* groups, F&& parse) {
+    if (!in.peek_group(Delimiter::None)) return parse(in);
+    FragmentScope scope(in);
+    if (!scope) return in.error_too_deep();
+    VK_CHECK(parse(scope.inner()));
+    return scope.finish(in, groups);
+}
 
 // Runs `parser(ParseStream&)` over all of `input` and requires that it
 // consumed everything: a leftover tree gives "unexpected token" at that tree.

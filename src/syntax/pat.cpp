@@ -311,6 +311,14 @@ Status invisible_group(ParseStream& in, bool allow_range, Pat& out) {
     return ok();
 }
 
+// `$p(..)`, `$p { .. }`: a path fragment that a tuple-struct or struct
+// pattern's fields follow.
+bool at_path_fragment_with_fields(const ParseStream& in) {
+    if (!in.peek_group(Delimiter::Parenthesis, 1) && !in.peek_group(Delimiter::Brace, 1)) return false;
+    ParseStream look = in;
+    return parse_qpath_expr_style(look).ok();
+}
+
 // Tokens kept as written: `const { ... }`, `box p`.
 Status verbatim(ParseStream& in, PatKind kind, Pat& out) {
     ParseStream start = in;
@@ -360,7 +368,10 @@ Status pat_no_top_alt(ParseStream& in, bool allow_range, Pat& out) {
     if (!in.peek(t)) return in.error("pattern");
     switch (t.kind()) {
         case tokens::TreeKind::Group:
-            if (t.delimiter() == Delimiter::None) return invisible_group(in, allow_range, out);
+            if (t.delimiter() == Delimiter::None) {
+                if (at_path_fragment_with_fields(in)) return path_based(in, allow_range, out);
+                return invisible_group(in, allow_range, out);
+            }
             if (t.delimiter() == Delimiter::Parenthesis) return paren_or_tuple(in, out);
             if (t.delimiter() == Delimiter::Bracket) return slice_pat(in, out);
             return in.error("pattern");
@@ -448,17 +459,7 @@ Result<Pat> parse_pat_multi(ParseStream& in) {
 
 void Pat::to_tokens(TokenStream& out) const {
     for (const Attribute& a : attrs) a.to_tokens(out);
-    // Handles of the invisible groups opened around this pattern; one is
-    // the common case, so no allocation for it.
-    uint32_t first_handle = 0;
-    base::Vec<uint32_t> more_handles;
-    for (size_t i = 0; i < invisible_groups.size(); ++i) {
-        uint32_t h = out.open_group(Delimiter::None, invisible_groups[i].span);
-        if (i == 0)
-            first_handle = h;
-        else
-            more_handles.push_back(h);
-    }
+    base::Vec<uint32_t> groups = open_invisible(out, invisible_groups);
     switch (kind) {
         case PatKind::Ident:
             if (by_ref) by_ref->to_tokens(out);
@@ -505,8 +506,7 @@ void Pat::to_tokens(TokenStream& out) const {
         case PatKind::Rest:
         case PatKind::Wild: out.append(tokens); break;
     }
-    for (size_t i = more_handles.size(); i > 0; --i) out.close_group(more_handles[i - 1]);
-    if (!invisible_groups.empty()) out.close_group(first_handle);
+    close_invisible(out, groups);
 }
 
 }  // namespace syntax

@@ -54,6 +54,8 @@ const PathSegment* binding_name(const Type& ty) {
         return nullptr;
     const PathSegment& seg = ty.path->segments.front();
     if (seg.args_kind == PathArgsKind::Parenthesized || !detail::is_segment_ident(seg.ident.text, false)) return nullptr;
+    // A forwarded type is a type argument, never a name.
+    if (ty.tokens.empty() || !ty.tokens.cursor().tree().is_ident()) return nullptr;
     std::string_view name = seg.ident.text;
     if (name == "self" || name == "super" || name == "crate" || name == "$crate") return nullptr;
     return &seg;
@@ -193,18 +195,32 @@ Status parse_segments(ParseStream& in, Style style, Path& path) {
     }
 }
 
+// What a `$p:path` fragment holds was read as a type-position path.
+Style fragment_style(Style style) { return style == Style::Mod ? Style::Mod : Style::Type; }
+
+// `::`? segments, or a path fragment.
+Status path_into(ParseStream& in, Style style, Path& path) {
+    if (in.peek_group(Delimiter::None)) {
+        return read_fragment(in, &path.invisible_groups,
+                             [&](ParseStream& inner) { return path_into(inner, fragment_style(style), path); });
+    }
+    if (in.peek_op("::")) path.leading_colon = in.op("::");
+    return parse_segments(in, style, path);
+}
+
 Result<Path> parse_path_styled(ParseStream& in, Style style) {
     Path path;
-    if (in.peek_op("::")) path.leading_colon = in.op("::");
-    VK_CHECK(parse_segments(in, style, path));
+    VK_CHECK(path_into(in, style, path));
     return path;
 }
 
 Status parse_qpath(ParseStream& in, Style style, base::Opt<QSelf>& qself, Path& path) {
-    if (!in.peek_punct('<')) {
-        if (in.peek_op("::")) path.leading_colon = in.op("::");
-        return parse_segments(in, style, path);
+    if (in.peek_group(Delimiter::None)) {
+        return read_fragment(in, &path.invisible_groups, [&](ParseStream& inner) {
+            return parse_qpath(inner, fragment_style(style), qself, path);
+        });
     }
+    if (!in.peek_punct('<')) return path_into(in, style, path);
     QSelf& q = qself.emplace();
     q.lt = *in.punct('<');
     VK_CHECK(detail::parse_type_into(in, true, *q.ty));
@@ -266,14 +282,12 @@ const Ident* Path::get_ident() const {
     return &segments.front().ident;
 }
 
-void Path::to_tokens(TokenStream& out) const {
-    if (leading_colon) leading_colon->to_tokens(out);
-    segments_to_tokens(out, *this, 0, segments.size());
-}
+namespace {
 
-void qpath_to_tokens(TokenStream& out, const base::Opt<QSelf>& qself, const Path& path) {
+void qpath_body_to_tokens(TokenStream& out, const base::Opt<QSelf>& qself, const Path& path) {
     if (!qself) {
-        path.to_tokens(out);
+        if (path.leading_colon) path.leading_colon->to_tokens(out);
+        segments_to_tokens(out, path, 0, path.segments.size());
         return;
     }
     qself->lt.to_tokens(out);
@@ -295,6 +309,17 @@ void qpath_to_tokens(TokenStream& out, const base::Opt<QSelf>& qself, const Path
     }
 }
 
+}  // namespace
+
+void Path::to_tokens(TokenStream& out) const { qpath_to_tokens(out, base::none, *this); }
+
+void qpath_to_tokens(TokenStream& out, const base::Opt<QSelf>& qself, const Path& path) {
+    // A fragment's groups hold the qualified self too.
+    base::Vec<uint32_t> groups = open_invisible(out, path.invisible_groups);
+    qpath_body_to_tokens(out, qself, path);
+    close_invisible(out, groups);
+}
+
 Result<Path> parse_path(ParseStream& in) { return parse_path_styled(in, Style::Type); }
 
 Result<Path> parse_mod_style_path(ParseStream& in) { return parse_path_styled(in, Style::Mod); }
@@ -307,10 +332,7 @@ Result<std::pair<base::Opt<QSelf>, Path>> parse_qpath_expr_style(ParseStream& in
 
 namespace detail {
 
-Status parse_path_into(ParseStream& in, Path& path) {
-    if (in.peek_op("::")) path.leading_colon = in.op("::");
-    return parse_segments(in, Style::Type, path);
-}
+Status parse_path_into(ParseStream& in, Path& path) { return path_into(in, Style::Type, path); }
 
 Status parse_qpath_type_style(ParseStream& in, base::Opt<QSelf>& qself, Path& path) {
     return parse_qpath(in, Style::Type, qself, path);

@@ -32,6 +32,10 @@ Status parse_path_into(ParseStream& in, Path& path);
 // cost of a nesting level small.
 Status parse_type_into(ParseStream& in, bool allow_plus, Type& ty);
 
+// A string literal at the cursor, the name of an ABI after `extern`, or a
+// `$x:literal` fragment holding one.
+bool peek_abi_name(const ParseStream& in);
+
 // `for<'a, 'b: 'a>` in front of a bound or a fn pointer type, consumed.
 Status skip_for_lifetimes(ParseStream& in);
 

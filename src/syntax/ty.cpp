@@ -21,7 +21,9 @@ bool peek_bound_start(const ParseStream& in) {
         if (t.ch() == '\'') return in.peek_lifetime();
         return t.ch() == '?' || t.ch() == '~' || in.peek_op("::");
     }
-    if (t.is_group()) return t.delimiter() == Delimiter::Parenthesis;
+    // An invisible group: a forwarded path, lifetime or type, which
+    // parse_bound reads through or reports on.
+    if (t.is_group()) return t.delimiter() == Delimiter::Parenthesis || t.delimiter() == Delimiter::None;
     if (!t.is_ident()) return false;
     std::string_view s = t.text();
     return s == "for" || s == "use" || s == "async" || detail::is_segment_ident(s, true);
@@ -59,23 +61,32 @@ Status parse_use_bound(ParseStream& in) {
     return ok();
 }
 
-Status parse_bound(ParseStream& in, TypeParamBound& bound) {
-    DepthGuard guard(in);
-    if (!guard) return in.error_too_deep();
-    if (!peek_bound_start(in)) return in.error("trait bound");
-    Cursor start = in.cursor();
+// One bound, without its tokens.
+Status parse_bound_body(ParseStream& in, TypeParamBound& bound) {
     if (in.peek_lifetime()) {
         in.lifetime();
         bound.is_lifetime = true;
-    } else if (in.peek_ident("use") && in.peek_punct('<', 1)) {
-        VK_CHECK(parse_use_bound(in));
-    } else if (auto group = in.group(Delimiter::Parenthesis)) {
+        return ok();
+    }
+    // `T: $p`, `dyn $p + Send`: a forwarded path (or a type holding one).
+    if (in.peek_group(Delimiter::None))
+        return read_fragment(in, nullptr, [&](ParseStream& inner) { return parse_bound_body(inner, bound); });
+    if (!peek_bound_start(in)) return in.error("trait bound");
+    if (in.peek_ident("use") && in.peek_punct('<', 1)) return parse_use_bound(in);
+    if (auto group = in.group(Delimiter::Parenthesis)) {
         ParseStream& inner = group->second;
         VK_CHECK(parse_trait_bound_body(inner, bound));
         if (!inner.eof()) return inner.error("`)`");
-    } else {
-        VK_CHECK(parse_trait_bound_body(in, bound));
+        return ok();
     }
+    return parse_trait_bound_body(in, bound);
+}
+
+Status parse_bound(ParseStream& in, TypeParamBound& bound) {
+    DepthGuard guard(in);
+    if (!guard) return in.error_too_deep();
+    Cursor start = in.cursor();
+    VK_CHECK(parse_bound_body(in, bound));
     bound.tokens.append(token_range(start, in.cursor()));
     return ok();
 }
@@ -138,10 +149,7 @@ Status parse_bare_fn_params(ParseStream& in, Type& scratch) {
 [[gnu::noinline]] Status parse_bare_fn(ParseStream& in) {
     if (in.peek_ident("for")) VK_CHECK(detail::skip_for_lifetimes(in));
     in.keyword("unsafe");
-    if (in.keyword("extern")) {
-        TreeRef t;
-        if (in.peek(t) && t.is_literal() && (t.text().front() == '"' || t.text().front() == 'r')) in.skip();
-    }
+    if (in.keyword("extern") && detail::peek_abi_name(in)) in.skip();
     if (!in.keyword("fn")) return in.error("`fn`");
     auto group = in.group(Delimiter::Parenthesis);
     if (!group) return in.error("`(`");
@@ -245,20 +253,27 @@ Status parse_bare_trait_object(ParseStream& in, Cursor start, Path path, Type& t
     return ok();
 }
 
+Status parse_type_body(ParseStream& in, bool allow_plus, Type& ty);
+
+// A forwarded `$t:ty` (or `$p:path`) is the type it holds: the node takes
+// its kind and parts, its tokens keep the groups, and so does its path when
+// it is a path type, since paths print from their structure.
+[[gnu::noinline]] Status parse_type_fragment(ParseStream& in, Type& ty) {
+    InvisibleGroups groups;
+    VK_CHECK(read_fragment(in, &groups, [&](ParseStream& inner) { return parse_type_body(inner, true, ty); }));
+    if (ty.kind == TypeKind::Path && ty.path) {
+        for (const GroupToken& g : ty.path->invisible_groups) groups.push_back(g);
+        ty.path->invisible_groups = std::move(groups);
+    }
+    return ok();
+}
+
 Status parse_type_body(ParseStream& in, bool allow_plus, Type& ty) {
     TreeRef t;
     if (!in.peek(t)) return in.error("type");
     if (t.is_group()) {
         switch (t.delimiter()) {
-            case Delimiter::None: {
-                // A type forwarded by a declarative macro (`$t:ty`).
-                auto [group, inner] = *in.group(Delimiter::None);
-                ty.kind = TypeKind::Group;
-                ty.elems.emplace_back();
-                VK_CHECK(detail::parse_type_into(inner, true, ty.elems.back()));
-                if (!inner.eof()) return inner.error_here("unexpected token");
-                return ok();
-            }
+            case Delimiter::None: return parse_type_fragment(in, ty);
             case Delimiter::Parenthesis: return parse_paren_type(in, allow_plus, ty);
             case Delimiter::Bracket: return parse_bracket_type(in, ty);
             case Delimiter::Brace: return in.error("type");
@@ -338,6 +353,14 @@ Status parse_type_body(ParseStream& in, bool allow_plus, Type& ty) {
 }  // namespace
 
 namespace detail {
+
+bool peek_abi_name(const ParseStream& in) {
+    base::Opt<ParseStream> inner = in.peek_fragment();
+    const ParseStream& at = inner ? *inner : in;
+    TreeRef t, rest;
+    if (!at.peek(t) || !t.is_literal() || (inner && at.peek(rest, 1))) return false;
+    return classify_literal(t.text(), t.span()).kind == LitKind::Str;
+}
 
 Status parse_type_into(ParseStream& in, bool allow_plus, Type& ty) {
     DepthGuard guard(in);

@@ -55,7 +55,6 @@ std::string describe(const Type& ty) {
     };
     switch (ty.kind) {
         case TypeKind::Array: return inner("Array");
-        case TypeKind::Group: return inner("Group");
         case TypeKind::Paren: return inner("Paren");
         case TypeKind::Ptr: return inner("Ptr");
         case TypeKind::Reference: return inner("Ref");
