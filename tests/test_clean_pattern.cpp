@@ -107,6 +107,10 @@ TEST(CleanPattern, EveryKind) {
         {"Some($[mut x], $[(mut y)])", "Some($[x], $[(mut y)])"},
         {"$[Ok(mut x) | Err(mut x)]", "$[Ok(x) | Err(x)]"},
         {"&mut $[&mut $[mut x]]", "& $[& $[x]]"},
+        // a path fragment in front of the fields is that pattern's path
+        {"$[E::B](mut x, ref y)", "$[E::B](x, y)"},
+        {"$[$[E::C]] { f: mut x, g: (ref mut y), .. }", "$[$[E::C]] { f: x, g: (ref mut y), .. }"},
+        {"Some($[E::B](mut x))", "Some($[E::B](x))"},
     };
     for (const Case& c : cases) expect_cleaned(c);
 }

@@ -8,6 +8,7 @@
 
 #include "entry/entry.hpp"
 #include "entry_cases.hpp"
+#include "invisible_groups.hpp"
 
 namespace {
 
@@ -137,6 +138,28 @@ TEST(BuildConfig, ValueInsideAnInvisibleGroup) {
     auto config = testing_support::configure(input, false, true);
     ASSERT_FALSE(config);
     EXPECT_EQ(config.error().start(), tokens::Span::from_index(4));
+}
+
+// `#[velkor::main($m)]` with `$m:meta`, or `$p = ...` with `$p:path`: the
+// items inside the groups are read as written out.
+TEST(BuildConfig, ItemsInsideInvisibleGroups) {
+    EntryInput input("", "async fn f() {}");
+    const struct {
+        const char* args;
+        const char* config;
+    } cases[] = {
+        {"$[flavor = \"multi_thread\"], $[worker_threads] = 2", "multi_thread workers=2"},
+        {"$[$[flavor = \"local\"]], name = $[\"n\"]", "local name=\"n\""},
+        {"$[flavor = \"nope\"]", "No such runtime flavor `nope`. The runtime flavors are `current_thread`, "
+                                 "`local`, and `multi_thread`. @ args 1:12..args 1:17"},
+        {"$[multi_thread]", "Set the runtime flavor with #[velkor::main(flavor = \"multi_thread\")]. @ "
+                            "args 1:3..args 1:14"},
+    };
+    for (const auto& c : cases) {
+        input.args = testing_support::rust(c.args);  // its source map; the same spans
+        input.args.stream = testing_support::with_invisible_groups(c.args);
+        EXPECT_EQ(describe(input, testing_support::configure(input, false, true)), c.config) << c.args;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "entry/entry.hpp"
+#include "invisible_groups.hpp"
 #include "rust_text.hpp"
 #include "tokens/lexer.hpp"
 
@@ -195,6 +196,38 @@ TEST(ParseKnobs, ChecksTheBodyTypeOfMainFunctionsOnly) {
         std::string output = *c.ret ? std::string(c.ret).substr(3) : "()";
         std::string pinned = printed("Future<Output = " + output + " >> = body;");
         EXPECT_NE(test.out.to_string().find(pinned), std::string::npos) << c.ret << "\n" << test.out.to_string();
+    }
+}
+
+// `-> $t` with `$t:ty`: checked as the type the invisible group holds, and
+// named in the check with the group kept.
+TEST(ParseKnobs, AForwardedReturnTypeIsCheckedAsTheTypeItHolds) {
+    const struct {
+        const char* ret;
+        bool checked;
+    } cases[] = {
+        {"$[!]", false},
+        {"$[$[!]]", false},
+        {"$[impl Sized]", false},
+        {"$[u8]", true},
+        {"$[(!)]", true},
+    };
+    for (const auto& c : cases) {
+        TokenStream item = testing_support::with_invisible_groups(std::string("async fn f() -> ") + c.ret + " { x }");
+        auto f = syntax::parse_all(item, [](syntax::ParseStream& in) { return entry::ItemFn::parse(in); });
+        ASSERT_TRUE(f) << c.ret << ": " << f.error().message();
+        TokenStream ret = f.value().sig.output->ty->tokens;
+        TokenStream out = entry::parse_knobs(std::move(f).value(), false, FinalConfig{});
+        EXPECT_EQ(out.to_string().find("if false") != std::string::npos, c.checked) << c.ret;
+        if (!c.checked) continue;
+        // `Output =` then the type as it came, invisible group and all.
+        bool found = false;
+        for (tokens::Cursor at = out.cursor(); !found && at.pos() + ret.entry_count() <= out.entry_count();
+             at = tokens::Cursor(&out, at.pos() + 1, static_cast<uint32_t>(out.entry_count()))) {
+            tokens::Cursor range(&out, at.pos(), at.pos() + static_cast<uint32_t>(ret.entry_count()));
+            found = out.entry(at.pos()).kind == TreeKind::Group && tokens::same_tokens(range, ret.cursor());
+        }
+        EXPECT_TRUE(found) << c.ret << "\n" << out.to_string();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "entry/entry.hpp"
+#include "invisible_groups.hpp"
 #include "rust_text.hpp"
 
 using entry::ItemFn;
@@ -138,6 +139,14 @@ TEST(ItemFnParse, ReadsThroughTheInvisibleGroupOfAForwardedBlock) {
             EXPECT_NE(static_cast<Delimiter>(out.entry(i).flag), Delimiter::None);
         }
     }
+
+    // After a where clause too.
+    TokenStream bounded = testing_support::with_invisible_groups("async fn f() where u8: Copy $[$[{ a; b }]]");
+    auto w = parse_item(bounded);
+    ASSERT_TRUE(w) << w.error().message();
+    EXPECT_EQ(printed_runs(w.value()), (base::Vec<std::string>{"a ;", "b"}));
+    ASSERT_TRUE(w.value().sig.where_clause);
+    EXPECT_EQ(w.value().sig.where_clause->tokens.to_string(), "where u8 : Copy");
 
     // An invisible group holding anything but the block is no body.
     TokenStream bad;
