@@ -59,13 +59,43 @@ void expect_items(const char* parser, const TokenStream& input, const base::Vec<
     if (!rest.eof()) mismatch(parser, input, TokenStream());
 }
 
-}  // namespace
+// The input with every `$` directly before a bracket group dropped and that
+// group made invisible: fragments forwarded by a declarative macro.
+TokenStream with_invisible_groups(const TokenStream& input) {
+    TokenStream out;
+    // Open groups of the copy with the rest of the range each one interrupts.
+    struct Level {
+        tokens::Cursor rest;
+        uint32_t handle;
+    };
+    base::Vec<Level> open;
+    tokens::Cursor c = input.cursor();
+    for (;;) {
+        if (c.eof()) {
+            if (open.empty()) return out;
+            out.close_group(open.back().handle);
+            c = open.back().rest;
+            open.pop_back();
+            continue;
+        }
+        tokens::TreeRef t = c.tree();
+        tokens::Cursor next = c.next();
+        bool invisible = t.is_punct('$') && !next.eof() && next.tree().is_group(tokens::Delimiter::Bracket);
+        if (invisible) {
+            c = next;
+            t = c.tree();
+        }
+        if (t.is_group()) {
+            open.push_back({c.next(), out.open_group(invisible ? tokens::Delimiter::None : t.delimiter(), t.span())});
+            c = c.inside();
+            continue;
+        }
+        out.push_tree(t);
+        c = next;
+    }
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view text(reinterpret_cast<const char*>(data), size);
-    tokens::LexResult lexed = tokens::lex(text);
-    if (!lexed.ok) return 0;
-    const TokenStream& input = lexed.stream;
+void check_all(const TokenStream& input) {
 
     check("parse_path", input, syntax::parse_path, print_node<syntax::Path>);
     check("parse_mod_style_path", input, syntax::parse_mod_style_path, print_node<syntax::Path>);
@@ -97,5 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < items.size(); ++i) metas.value()[i].to_tokens(items[i]);
         expect_items("parse_meta_list", input, items, ',');
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    tokens::LexResult lexed = tokens::lex(text);
+    if (!lexed.ok) return 0;
+    check_all(lexed.stream);
+    if (text.find('$') != std::string_view::npos) check_all(with_invisible_groups(lexed.stream));
     return 0;
 }
