@@ -102,6 +102,17 @@ public:
         reserve(n_ + static_cast<size_t>(last - first));
         for (; first != last; ++first) new (p_ + n_++) T(*first);
     }
+    // Appends `n` elements left unwritten and returns the first; for byte
+    // buffers filled through the pointer at once.
+    T* extend_uninit(size_t n) {
+        reserve(n_ + n);
+        T* at = p_ + n_;
+        n_ += n;
+        return at;
+    }
+    void truncate(size_t n) {
+        while (n_ > n) p_[--n_].~T();
+    }
     void pop_back() { p_[--n_].~T(); }
     void clear() {
         while (n_) p_[--n_].~T();

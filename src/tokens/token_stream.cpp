@@ -103,12 +103,24 @@ void TokenStream::append(Cursor range) {
     }
     // Grow geometrically: reserving the exact size on every append would
     // make a stream built from many small appends quadratic.
-    size_t needed = entries_.size() + (range.end() - range.pos());
+    size_t count = range.end() - range.pos();
+    size_t needed = entries_.size() + count;
     if (needed > entries_.capacity()) entries_.reserve(needed > 2 * entries_.capacity() ? needed : 2 * entries_.capacity());
-    for (uint32_t i = range.pos(); i < range.end(); ++i) {
-        Entry e = src->entry(i);
-        if (e.kind == TreeKind::Ident || e.kind == TreeKind::Literal) e.text_begin = intern(src->text_of(src->entry(i)));
-        entries_.push_back(e);
+    // The range's texts lie in one stretch of the source's pool (streams
+    // are built in order): copy that stretch once and shift the offsets.
+    const Entry* from = &src->entries_[range.pos()];
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (size_t k = 0; k < count; ++k) {
+        if (from[k].text_len == 0) continue;
+        if (from[k].text_begin < lo) lo = from[k].text_begin;
+        if (from[k].text_begin + from[k].text_len > hi) hi = from[k].text_begin + from[k].text_len;
+    }
+    auto base = static_cast<uint32_t>(pool_.size());
+    if (lo < hi) pool_.append(src->pool_, lo, hi - lo);
+    Entry* to = entries_.extend_uninit(count);
+    for (size_t k = 0; k < count; ++k) {
+        new (to + k) Entry(from[k]);
+        if (from[k].text_len != 0) to[k].text_begin = base + (from[k].text_begin - lo);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tokens/wire.hpp"
 
+#include <cstring>
 #include <string_view>
 
 namespace wire {
@@ -113,20 +114,24 @@ bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf span_of, 
     return open.empty();
 }
 
-void put_u8(base::Vec<uint8_t>& buf, uint8_t v) { buf.push_back(v); }
-
-void put_u32(base::Vec<uint8_t>& buf, uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) buf.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void patch_u32(base::Vec<uint8_t>& buf, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) buf[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void put_text(base::Vec<uint8_t>& buf, std::string_view text) {
-    put_u32(buf, static_cast<uint32_t>(text.size()));
-    buf.append(reinterpret_cast<const uint8_t*>(text.data()), reinterpret_cast<const uint8_t*>(text.data()) + text.size());
-}
+// Writes into a buffer extended beforehand by at least what is written:
+// encoding runs once per token of every expansion.
+struct Writer {
+    uint8_t* p;
+    void u8(uint8_t v) { *p++ = v; }
+    void u32(uint32_t v) {
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+        p[3] = static_cast<uint8_t>(v >> 24);
+        p += 4;
+    }
+    void text(std::string_view t) {
+        u32(static_cast<uint32_t>(t.size()));
+        std::memcpy(p, t.data(), t.size());
+        p += t.size();
+    }
+};
 
 // Entries in a buffer: a tree's first entry and the entries it spans.
 uint32_t extent(const Entry& e) { return e.inner + 1; }
@@ -170,18 +175,23 @@ base::Vec<uint32_t> reusable_trees(const TokenStream& out, const InputTrees& inp
 // output) names the trees sent as Reuse records.
 void encode_records(const TokenStream& stream, bool with_span, base::Vec<uint8_t>& buf,
                     const base::Vec<uint32_t>* reuse = nullptr) {
-    base::Vec<uint32_t> ends;  // where each open group ends, innermost last
     auto n = static_cast<uint32_t>(stream.entry_count());
+    // The most any entry takes: tag, span, text length and its text, or a
+    // group's opening and closing records.
+    size_t bound = 0;
+    for (uint32_t i = 0; i < n; ++i) bound += 14 + stream.entry(i).text_len;
+    Writer w{buf.extend_uninit(bound)};
+    base::Vec<uint32_t> ends;  // where each open group ends, innermost last
     for (uint32_t i = 0; i <= n;) {
         while (!ends.empty() && ends.back() == i) {
-            put_u8(buf, static_cast<uint8_t>(Tag::GroupClose));
+            w.u8(static_cast<uint8_t>(Tag::GroupClose));
             ends.pop_back();
         }
         if (i == n) break;
         const Entry& e = stream.entry(i);
         if (reuse != nullptr && (*reuse)[i] != 0) {
-            put_u8(buf, static_cast<uint8_t>(Tag::Reuse));
-            put_u32(buf, (*reuse)[i]);
+            w.u8(static_cast<uint8_t>(Tag::Reuse));
+            w.u32((*reuse)[i]);
             i += extent(e);
             continue;
         }
@@ -194,22 +204,23 @@ void encode_records(const TokenStream& stream, bool with_span, base::Vec<uint8_t
                 tag = static_cast<Spacing>(e.flag) == Spacing::Joint ? Tag::PunctJoint : Tag::PunctAlone;
                 break;
         }
-        put_u8(buf, static_cast<uint8_t>(tag));
+        w.u8(static_cast<uint8_t>(tag));
         if (with_span) {
-            put_u32(buf, e.span.site);
-            put_u32(buf, e.span.loc);
+            w.u32(e.span.site);
+            w.u32(e.span.loc);
         }
         switch (e.kind) {
             case TreeKind::Group:
-                put_u8(buf, e.flag);
+                w.u8(e.flag);
                 ends.push_back(i + 1 + e.inner);
                 break;
-            case TreeKind::Punct: put_u8(buf, static_cast<uint8_t>(e.ch)); break;
+            case TreeKind::Punct: w.u8(static_cast<uint8_t>(e.ch)); break;
             case TreeKind::Ident:
-            case TreeKind::Literal: put_text(buf, stream.text_of(e)); break;
+            case TreeKind::Literal: w.text(stream.text_of(e)); break;
         }
         ++i;
     }
+    buf.truncate(static_cast<size_t>(w.p - buf.data()));
 }
 
 }  // namespace
@@ -315,14 +326,14 @@ base::Vec<uint8_t> encode_output(const TokenStream& stream, const InputTrees& in
 
 base::Vec<uint8_t> encode_input(const base::Vec<const TokenStream*>& streams) {
     base::Vec<uint8_t> buf;
-    put_u32(buf, static_cast<uint32_t>(streams.size()));
+    Writer{buf.extend_uninit(4)}.u32(static_cast<uint32_t>(streams.size()));
     uint32_t next_span = 1;
     for (const TokenStream* s : streams) {
-        put_u32(buf, next_span);
+        Writer{buf.extend_uninit(4)}.u32(next_span);
         size_t len_at = buf.size();
-        put_u32(buf, 0);
+        buf.extend_uninit(4);
         encode_records(*s, false, buf);
-        patch_u32(buf, len_at, static_cast<uint32_t>(buf.size() - len_at - 4));
+        Writer{buf.data() + len_at}.u32(static_cast<uint32_t>(buf.size() - len_at - 4));
         next_span += static_cast<uint32_t>(s->entry_count());
     }
     return buf;

@@ -27,22 +27,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     base::Vec<uint8_t> buf;
     buf.append(data + 1, data + size);
 
+    // The input as the core converts it, for the output's Reuse records.
+    base::Vec<wire::RawStream> raw;
+    bool split = wire::split_input(buf.data(), buf.size(), raw);
+    base::Vec<tokens::TokenStream> streams(raw.size());
+    base::Vec<const tokens::TokenStream*> ptrs;
+    wire::InputTrees inputs;
+    bool decoded = split;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        // A macro converts only the streams it reads: the others may be bad.
+        if (wire::decode(raw[i], streams[i]))
+            inputs.add(streams[i], raw[i].first_span);
+        else
+            decoded = false;
+        ptrs.push_back(&streams[i]);
+    }
+
     VkExpansion r = velkor_macros_expand(id, buf.data(), buf.size());
     check(r.status == VK_OUTPUT || r.status == VK_ECHO || r.status == VK_FAILURE);
     if (r.status == VK_OUTPUT) {
         tokens::TokenStream out;
-        check(wire::decode_output(r.data, r.len, out));
+        check(wire::decode_output(r.data, r.len, out, inputs));
     }
     velkor_macros_free(r.handle);
-
-    base::Vec<wire::RawStream> raw;
-    if (!wire::split_input(buf.data(), buf.size(), raw)) return 0;
-    base::Vec<tokens::TokenStream> streams(raw.size());
-    base::Vec<const tokens::TokenStream*> ptrs;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (!wire::decode(raw[i], streams[i])) return 0;
-        ptrs.push_back(&streams[i]);
-    }
+    if (!decoded) return 0;
     // Span numbering is the wire's own, so only a buffer whose header numbers
     // the streams the same way comes back byte for byte.
     base::Vec<uint8_t> again = wire::encode_input(ptrs);
