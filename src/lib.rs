@@ -285,8 +285,13 @@ const TAG_PUNCT_JOINT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
 const TAG_REUSE: u8 = 6;
 
+// Byte by byte: cargo builds proc macros unoptimised, where this costs a
+// fraction of `extend_from_slice`.
 fn put_u32(buf: &mut Vec<u8>, v: u32) {
-    buf.extend_from_slice(&v.to_le_bytes());
+    buf.push(v as u8);
+    buf.push((v >> 8) as u8);
+    buf.push((v >> 16) as u8);
+    buf.push((v >> 24) as u8);
 }
 
 /// A tag and the length-prefixed text of `value`, written in place (no
@@ -296,9 +301,12 @@ fn put_text(buf: &mut Vec<u8>, tag: u8, value: &dyn std::fmt::Display) {
     buf.push(tag);
     let len_at = buf.len();
     put_u32(buf, 0);
-    write!(buf, "{value}").expect("writing to a Vec cannot fail");
-    let len = (buf.len() - len_at - 4) as u32;
-    buf[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
+    let _ = write!(buf, "{value}"); // writing to a Vec cannot fail
+    let len = buf.len() - len_at - 4;
+    buf[len_at] = len as u8;
+    buf[len_at + 1] = (len >> 8) as u8;
+    buf[len_at + 2] = (len >> 16) as u8;
+    buf[len_at + 3] = (len >> 24) as u8;
 }
 
 fn delimiter_code(d: Delimiter) -> u8 {
