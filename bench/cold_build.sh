@@ -88,8 +88,8 @@ done
 
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) after"
 echo "build script of velkor-macros: $(sort -u "$WORK/granted" | paste -sd';' | sed 's/;/; /g')"
-if grep -q '^2 cores:' "$WORK/granted" && ! grep -q '^2 cores: NUM_JOBS=2,' "$WORK/granted"; then
-    echo "warning: under taskset -c $TWO_CORES cargo did not grant NUM_JOBS=2" >&2
+if ! grep -q '^2 cores: NUM_JOBS=2,' "$WORK/granted"; then
+    echo "warning: under taskset -c $TWO_CORES the build script did not report NUM_JOBS=2" >&2
 fi
 echo
 echo "cold cargo build as a dependency (dev profile), median of $RUNS alternated runs"
