@@ -4,7 +4,9 @@
 # what a user's `cargo build` pays for either (dev profile, empty target
 # directory). Each is the one dependency of a tiny library crate, so both are
 # built with cargo's profile for proc-macro dependencies; the crate itself
-# only re-exports the macro and costs next to nothing.
+# only re-exports the macro and costs next to nothing. Incremental compilation
+# is off, as for any dependency from a registry (path dependencies would get
+# it, which costs both sides CPU that no user of a published crate pays).
 #
 # The two alternate within every run, on all cores and on 2 cores
 # (`taskset -c 0,1`: cargo sees 2 CPUs, and the build script is checked to
@@ -28,6 +30,7 @@ if ((${#missing[@]})); then
     exit 1
 fi
 
+export CARGO_INCREMENTAL=0
 WORK="$(mktemp -d /tmp/velkor-cold.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 
