@@ -8,9 +8,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 #include <utility>
+
+// Forces inlining even in an unoptimised build: the core is compiled at -O0
+// to keep users' cold builds cheap, and its hot paths are made of accessors
+// like these, which would otherwise each be a call.
+#define VK_INLINE [[gnu::always_inline]] inline
+
+// Optimises one function of the few that every expansion spends its time in
+// (the wire codec, the token buffer's copying), when the compiler allows it
+// per function (g++); elsewhere they build as the rest.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VK_HOT __attribute__((optimize("O2")))
+#else
+#define VK_HOT
+#endif
 
 namespace base {
 
@@ -27,17 +43,18 @@ public:
     // `n` default-constructed elements.
     explicit Vec(size_t n) {
         reserve(n);
-        while (n_ < n) new (p_ + n_++) T();
+        if constexpr (std::is_trivially_default_constructible_v<T>) {
+            if (n != 0) std::memset(static_cast<void*>(p_), 0, n * sizeof(T));
+            n_ = n;
+        } else {
+            while (n_ < n) new (p_ + n_++) T();
+        }
     }
     Vec(std::initializer_list<T> items) {
         reserve(items.size());
         for (const T& x : items) new (p_ + n_++) T(x);
     }
-    Vec(const Vec& o) {
-        reserve(o.n_);
-        for (size_t i = 0; i < o.n_; i++) new (p_ + i) T(o.p_[i]);
-        n_ = o.n_;
-    }
+    Vec(const Vec& o) { append(o.begin(), o.end()); }
     Vec(Vec&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr, o.n_ = o.cap_ = 0; }
     Vec& operator=(const Vec& o) {
         if (this != &o) {
@@ -60,21 +77,21 @@ public:
         std::swap(cap_, o.cap_);
     }
 
-    size_t size() const { return n_; }
-    size_t capacity() const { return cap_; }
-    bool empty() const { return n_ == 0; }
-    T& operator[](size_t i) { return p_[i]; }
-    const T& operator[](size_t i) const { return p_[i]; }
-    T* data() { return p_; }
-    const T* data() const { return p_; }
-    T* begin() { return p_; }
-    T* end() { return p_ + n_; }
-    const T* begin() const { return p_; }
-    const T* end() const { return p_ + n_; }
-    T& front() { return p_[0]; }
-    const T& front() const { return p_[0]; }
-    T& back() { return p_[n_ - 1]; }
-    const T& back() const { return p_[n_ - 1]; }
+    VK_INLINE size_t size() const { return n_; }
+    VK_INLINE size_t capacity() const { return cap_; }
+    VK_INLINE bool empty() const { return n_ == 0; }
+    VK_INLINE T& operator[](size_t i) { return p_[i]; }
+    VK_INLINE const T& operator[](size_t i) const { return p_[i]; }
+    VK_INLINE T* data() { return p_; }
+    VK_INLINE const T* data() const { return p_; }
+    VK_INLINE T* begin() { return p_; }
+    VK_INLINE T* end() { return p_ + n_; }
+    VK_INLINE const T* begin() const { return p_; }
+    VK_INLINE const T* end() const { return p_ + n_; }
+    VK_INLINE T& front() { return p_[0]; }
+    VK_INLINE const T& front() const { return p_[0]; }
+    VK_INLINE T& back() { return p_[n_ - 1]; }
+    VK_INLINE const T& back() const { return p_[n_ - 1]; }
 
     void reserve(size_t n) {
         if (n > cap_) regrow(n);
@@ -97,10 +114,23 @@ public:
         emplace_back(std::move(value));
         for (size_t j = n_ - 1; j > i; j--) std::swap(p_[j], p_[j - 1]);
     }
-    // Appends copies of [first, last), which must not point into this vector.
+    // Appends copies of [first, last), which may lie in this vector.
     void append(const T* first, const T* last) {
-        reserve(n_ + static_cast<size_t>(last - first));
-        for (; first != last; ++first) new (p_ + n_++) T(*first);
+        auto count = static_cast<size_t>(last - first);
+        auto at = reinterpret_cast<uintptr_t>(first), own = reinterpret_cast<uintptr_t>(p_);
+        if (count != 0 && at >= own && at < own + n_ * sizeof(T)) {
+            size_t offset = (at - own) / sizeof(T);
+            reserve(n_ + count);
+            first = p_ + offset;
+            last = first + count;
+        }
+        reserve(n_ + count);
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (count != 0) std::memcpy(static_cast<void*>(p_ + n_), first, count * sizeof(T));
+            n_ += count;
+        } else {
+            for (; first != last; ++first) new (p_ + n_++) T(*first);
+        }
     }
     // Appends `n` elements left unwritten and returns the first; for byte
     // buffers filled through the pointer at once.
@@ -111,12 +141,14 @@ public:
         return at;
     }
     void truncate(size_t n) {
-        while (n_ > n) p_[--n_].~T();
+        if constexpr (std::is_trivially_destructible_v<T>) {
+            if (n < n_) n_ = n;
+        } else {
+            while (n_ > n) p_[--n_].~T();
+        }
     }
     void pop_back() { p_[--n_].~T(); }
-    void clear() {
-        while (n_) p_[--n_].~T();
-    }
+    void clear() { truncate(0); }
 
     friend bool operator==(const Vec& a, const Vec& b) {
         if (a.n_ != b.n_) return false;
@@ -128,9 +160,13 @@ public:
 private:
     void regrow(size_t cap) {
         T* q = static_cast<T*>(allocate(cap * sizeof(T)));
-        for (size_t i = 0; i < n_; i++) {
-            new (q + i) T(std::move(p_[i]));
-            p_[i].~T();
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (n_ != 0) std::memcpy(static_cast<void*>(q), p_, n_ * sizeof(T));
+        } else {
+            for (size_t i = 0; i < n_; i++) {
+                new (q + i) T(std::move(p_[i]));
+                p_[i].~T();
+            }
         }
         deallocate(p_);
         p_ = q;
@@ -188,12 +224,12 @@ public:
         has_ = true;
         return v_;
     }
-    bool has_value() const { return has_; }
-    explicit operator bool() const { return has_; }
-    T& operator*() { return v_; }
-    const T& operator*() const { return v_; }
-    T* operator->() { return &v_; }
-    const T* operator->() const { return &v_; }
+    VK_INLINE bool has_value() const { return has_; }
+    VK_INLINE explicit operator bool() const { return has_; }
+    VK_INLINE T& operator*() { return v_; }
+    VK_INLINE const T& operator*() const { return v_; }
+    VK_INLINE T* operator->() { return &v_; }
+    VK_INLINE const T* operator->() const { return &v_; }
     T& value() { return v_; }
     const T& value() const { return v_; }
     T value_or(T fallback) const { return has_ ? v_ : fallback; }

@@ -14,7 +14,7 @@ namespace {
 
 // Cuts the rest of the body into runs, each ending at a top-level `;` (the
 // last one possibly without). Groups are copied whole, never entered.
-void cut_statement_runs(ParseStream& body, base::Vec<TokenStream>& stmts) {
+VK_HOT void cut_statement_runs(ParseStream& body, base::Vec<TokenStream>& stmts) {
     bool open_run = false;
     while (!body.eof()) {
         if (!open_run) {

@@ -37,12 +37,12 @@ void Op::to_tokens(TokenStream& out) const {
 
 // ---- ParseStream lookahead
 
-bool ParseStream::peek_punct(char c, size_t n) const {
+VK_HOT bool ParseStream::peek_punct(char c, size_t n) const {
     TreeRef t;
     return peek(t, n) && t.is_punct(c);
 }
 
-bool ParseStream::peek_op(std::string_view text) const {
+VK_HOT bool ParseStream::peek_op(std::string_view text) const {
     Cursor c = cursor_;
     for (size_t i = 0; i < text.size(); ++i) {
         if (c.eof()) return false;
@@ -55,12 +55,12 @@ bool ParseStream::peek_op(std::string_view text) const {
     return !text.empty();
 }
 
-bool ParseStream::peek_ident(std::string_view text, size_t n) const {
+VK_HOT bool ParseStream::peek_ident(std::string_view text, size_t n) const {
     TreeRef t;
     return peek(t, n) && t.is_ident(text);
 }
 
-bool ParseStream::peek_any_ident(size_t n) const {
+VK_HOT bool ParseStream::peek_any_ident(size_t n) const {
     TreeRef t;
     return peek(t, n) && t.is_ident();
 }
@@ -70,7 +70,7 @@ bool ParseStream::peek_literal(size_t n) const {
     return peek(t, n) && t.is_literal();
 }
 
-bool ParseStream::peek_group(Delimiter d, size_t n) const {
+VK_HOT bool ParseStream::peek_group(Delimiter d, size_t n) const {
     TreeRef t;
     return peek(t, n) && t.is_group(d);
 }
@@ -132,7 +132,7 @@ base::Opt<Ident> ParseStream::keyword(std::string_view text) {
     return ident();
 }
 
-base::Opt<Punct> ParseStream::punct(char c) {
+VK_HOT base::Opt<Punct> ParseStream::punct(char c) {
     if (!peek_punct(c)) return base::none;
     TreeRef t = cursor_.tree();
     Punct p{t.ch(), t.spacing(), t.span()};
@@ -239,14 +239,14 @@ base::Opt<std::pair<GroupToken, ParseStream>> ParseStream::group(Delimiter d) {
     return std::make_pair(g, inner);
 }
 
-bool ParseStream::token_tree(TokenStream& out) {
+VK_HOT bool ParseStream::token_tree(TokenStream& out) {
     if (eof()) return false;
     out.push_tree(cursor_.tree());
     cursor_ = cursor_.next();
     return true;
 }
 
-void ParseStream::skip() {
+VK_HOT void ParseStream::skip() {
     if (!eof()) cursor_ = cursor_.next();
 }
 

@@ -28,9 +28,9 @@ public:
     SyntaxError(std::string message, Span start, Span end)
         : message_(std::move(message)), start_(start), end_(end) {}
 
-    const std::string& message() const { return message_; }
-    Span start() const { return start_; }
-    Span end() const { return end_; }
+    VK_INLINE const std::string& message() const { return message_; }
+    VK_INLINE Span start() const { return start_; }
+    VK_INLINE Span end() const { return end_; }
 
     // `::core::compile_error! { "message" }`: the path and `!` at the start
     // span, the braces and the string at the end span.
@@ -67,7 +67,7 @@ public:
     }
 
     explicit operator bool() const { return ok_; }
-    bool ok() const { return ok_; }
+    VK_INLINE bool ok() const { return ok_; }
     T& value() & { return v_; }
     const T& value() const& { return v_; }
     T&& value() && { return std::move(v_); }
@@ -143,7 +143,7 @@ private:
 struct Ident {
     std::string text;
     Span span;
-    bool is_raw() const { return text.size() > 2 && text[0] == 'r' && text[1] == '#'; }
+    VK_INLINE bool is_raw() const { return text.size() > 2 && text[0] == 'r' && text[1] == '#'; }
     void to_tokens(TokenStream& out) const { out.push_ident(text, span); }
 };
 
@@ -203,9 +203,9 @@ template <class T>
 struct Punctuated {
     base::Vec<T> items;
     base::Vec<Punct> seps;
-    bool empty() const { return items.empty(); }
-    size_t size() const { return items.size(); }
-    bool trailing() const { return !items.empty() && seps.size() == items.size(); }
+    VK_INLINE bool empty() const { return items.empty(); }
+    VK_INLINE size_t size() const { return items.size(); }
+    VK_INLINE bool trailing() const { return !items.empty() && seps.size() == items.size(); }
 };
 
 // State shared by every ParseStream of one whole-input parse.
@@ -225,15 +225,15 @@ public:
     ParseStream(Cursor cursor, Span end_span, ParseContext* context)
         : cursor_(cursor), end_span_(end_span), context_(context) {}
 
-    bool eof() const { return cursor_.eof(); }
-    Cursor cursor() const { return cursor_; }
+    VK_INLINE bool eof() const { return cursor_.eof(); }
+    VK_INLINE Cursor cursor() const { return cursor_; }
     // Where errors at the end of this input point: the call site at top
     // level, the enclosing group's span inside a group.
-    Span end_span() const { return end_span_; }
-    ParseContext* context() const { return context_; }
+    VK_INLINE Span end_span() const { return end_span_; }
+    VK_INLINE ParseContext* context() const { return context_; }
 
     // Lookahead, n trees ahead. Never consumes.
-    bool peek(TreeRef& out, size_t n = 0) const { return cursor_.peek(n, out); }
+    VK_INLINE bool peek(TreeRef& out, size_t n = 0) const { return cursor_.peek(n, out); }
     bool peek_punct(char c, size_t n = 0) const;
     // `text` as joint punctuation at the cursor (`::`, `->`, `..=`).
     bool peek_op(std::string_view text) const;
@@ -315,7 +315,7 @@ public:
 
     // False past max_nesting: the caller fails with error_too_deep().
     explicit operator bool() const { return !too_deep_; }
-    ParseStream& inner() { return inner_; }
+    VK_INLINE ParseStream& inner() { return inner_; }
     // Requires the contents consumed; then steps `in` past the groups and
     // puts them in front of `groups` (if given).
     Status finish(ParseStream& in, InvisibleGroups* groups);

@@ -5,22 +5,11 @@ namespace tokens {
 
 // ---- TreeRef
 
-TreeKind TreeRef::kind() const { return stream_->entry(index_).kind; }
-Span TreeRef::span() const { return stream_->entry(index_).span; }
-std::string_view TreeRef::text() const { return stream_->text_of(stream_->entry(index_)); }
 bool TreeRef::is_raw() const { return is_ident() && text().substr(0, 2) == "r#"; }
-char TreeRef::ch() const { return stream_->entry(index_).ch; }
-Spacing TreeRef::spacing() const { return static_cast<Spacing>(stream_->entry(index_).flag); }
-Delimiter TreeRef::delimiter() const { return static_cast<Delimiter>(stream_->entry(index_).flag); }
-uint32_t TreeRef::end_index() const { return index_ + 1 + stream_->entry(index_).inner; }
 
 // ---- Cursor
 
-Cursor Cursor::next() const { return Cursor(stream_, tree().end_index(), end_); }
-
-Cursor Cursor::inside() const { return Cursor(stream_, pos_ + 1, tree().end_index()); }
-
-bool Cursor::peek(size_t n, TreeRef& out) const {
+VK_HOT bool Cursor::peek(size_t n, TreeRef& out) const {
     Cursor c = *this;
     for (size_t i = 0; i < n && !c.eof(); ++i) c = c.next();
     if (c.eof()) return false;
@@ -28,7 +17,7 @@ bool Cursor::peek(size_t n, TreeRef& out) const {
     return true;
 }
 
-size_t Cursor::count() const {
+VK_HOT size_t Cursor::count() const {
     size_t n = 0;
     for (Cursor c = *this; !c.eof(); c = c.next()) ++n;
     return n;
@@ -36,13 +25,13 @@ size_t Cursor::count() const {
 
 // ---- TokenStream building
 
-uint32_t TokenStream::intern(std::string_view text) {
+VK_HOT uint32_t TokenStream::intern(std::string_view text) {
     auto begin = static_cast<uint32_t>(pool_.size());
-    pool_.append(text);
+    pool_.append(text.data(), text.data() + text.size());
     return begin;
 }
 
-void TokenStream::push_ident(std::string_view text, Span span) {
+VK_HOT void TokenStream::push_ident(std::string_view text, Span span) {
     Entry e;
     e.kind = TreeKind::Ident;
     e.text_begin = intern(text);
@@ -51,7 +40,7 @@ void TokenStream::push_ident(std::string_view text, Span span) {
     entries_.push_back(e);
 }
 
-void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
+VK_HOT void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
     Entry e;
     e.kind = TreeKind::Punct;
     e.flag = static_cast<uint8_t>(spacing);
@@ -60,7 +49,7 @@ void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
     entries_.push_back(e);
 }
 
-void TokenStream::push_literal(std::string_view text, Span span) {
+VK_HOT void TokenStream::push_literal(std::string_view text, Span span) {
     Entry e;
     e.kind = TreeKind::Literal;
     e.text_begin = intern(text);
@@ -69,7 +58,7 @@ void TokenStream::push_literal(std::string_view text, Span span) {
     entries_.push_back(e);
 }
 
-uint32_t TokenStream::open_group(Delimiter delimiter, Span span) {
+VK_HOT uint32_t TokenStream::open_group(Delimiter delimiter, Span span) {
     Entry e;
     e.kind = TreeKind::Group;
     e.flag = static_cast<uint8_t>(delimiter);
@@ -80,7 +69,7 @@ uint32_t TokenStream::open_group(Delimiter delimiter, Span span) {
     return handle;
 }
 
-void TokenStream::close_group(uint32_t handle) {
+VK_HOT void TokenStream::close_group(uint32_t handle) {
     // Groups close innermost first; the handle is checked so a builder bug
     // shows up at once instead of as a corrupt buffer.
     if (open_.empty() || open_.back() != handle) return;
@@ -92,7 +81,7 @@ void TokenStream::push_tree(TreeRef tree) {
     append(Cursor(tree.stream(), tree.index(), tree.end_index()));
 }
 
-void TokenStream::append(Cursor range) {
+VK_HOT void TokenStream::append(Cursor range) {
     const TokenStream* src = range.stream();
     if (src == nullptr || range.eof()) return;
     if (src == this) {  // appending a part of ourselves: copy it first
@@ -116,12 +105,11 @@ void TokenStream::append(Cursor range) {
         if (from[k].text_begin + from[k].text_len > hi) hi = from[k].text_begin + from[k].text_len;
     }
     auto base = static_cast<uint32_t>(pool_.size());
-    if (lo < hi) pool_.append(src->pool_, lo, hi - lo);
+    if (lo < hi) pool_.append(src->pool_.data() + lo, src->pool_.data() + hi);
     Entry* to = entries_.extend_uninit(count);
-    for (size_t k = 0; k < count; ++k) {
-        new (to + k) Entry(from[k]);
-        if (from[k].text_len != 0) to[k].text_begin = base + (from[k].text_begin - lo);
-    }
+    std::memcpy(static_cast<void*>(to), from, count * sizeof(Entry));
+    for (size_t k = 0; k < count; ++k)
+        if (to[k].text_len != 0) to[k].text_begin = base + (to[k].text_begin - lo);
 }
 
 void TokenStream::append(TokenStream&& other) {

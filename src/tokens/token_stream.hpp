@@ -60,32 +60,32 @@ struct Entry {
 class TreeRef {
 public:
     TreeRef() = default;
-    TreeRef(const TokenStream* stream, uint32_t index) : stream_(stream), index_(index) {}
+    VK_INLINE TreeRef(const TokenStream* stream, uint32_t index) : stream_(stream), index_(index) {}
 
-    TreeKind kind() const;
-    Span span() const;
-    bool is_group() const { return kind() == TreeKind::Group; }
-    bool is_ident() const { return kind() == TreeKind::Ident; }
-    bool is_punct() const { return kind() == TreeKind::Punct; }
-    bool is_literal() const { return kind() == TreeKind::Literal; }
+    VK_INLINE TreeKind kind() const;
+    VK_INLINE Span span() const;
+    VK_INLINE bool is_group() const { return kind() == TreeKind::Group; }
+    VK_INLINE bool is_ident() const { return kind() == TreeKind::Ident; }
+    VK_INLINE bool is_punct() const { return kind() == TreeKind::Punct; }
+    VK_INLINE bool is_literal() const { return kind() == TreeKind::Literal; }
     // Ident or Literal text as written (a raw identifier with its `r#`).
-    std::string_view text() const;
+    VK_INLINE std::string_view text() const;
     // Ident: written as `r#name`.
     bool is_raw() const;
     // Punct only.
-    char ch() const;
-    Spacing spacing() const;
+    VK_INLINE char ch() const;
+    VK_INLINE Spacing spacing() const;
     // Group only.
-    Delimiter delimiter() const;
+    VK_INLINE Delimiter delimiter() const;
     // Helpers for the common tests.
-    bool is_punct(char c) const { return is_punct() && ch() == c; }
-    bool is_ident(std::string_view t) const { return is_ident() && text() == t; }
-    bool is_group(Delimiter d) const { return is_group() && delimiter() == d; }
+    VK_INLINE bool is_punct(char c) const { return is_punct() && ch() == c; }
+    VK_INLINE bool is_ident(std::string_view t) const { return is_ident() && text() == t; }
+    VK_INLINE bool is_group(Delimiter d) const { return is_group() && delimiter() == d; }
 
-    const TokenStream* stream() const { return stream_; }
-    uint32_t index() const { return index_; }
+    VK_INLINE const TokenStream* stream() const { return stream_; }
+    VK_INLINE uint32_t index() const { return index_; }
     // Index of the entry after this tree.
-    uint32_t end_index() const;
+    VK_INLINE uint32_t end_index() const;
 
 private:
     const TokenStream* stream_ = nullptr;
@@ -96,23 +96,23 @@ private:
 class Cursor {
 public:
     Cursor() = default;
-    Cursor(const TokenStream* stream, uint32_t pos, uint32_t end) : stream_(stream), pos_(pos), end_(end) {}
+    VK_INLINE Cursor(const TokenStream* stream, uint32_t pos, uint32_t end) : stream_(stream), pos_(pos), end_(end) {}
 
-    bool eof() const { return pos_ >= end_; }
+    VK_INLINE bool eof() const { return pos_ >= end_; }
     // The tree under the cursor; only when !eof().
-    TreeRef tree() const { return TreeRef(stream_, pos_); }
+    VK_INLINE TreeRef tree() const { return TreeRef(stream_, pos_); }
     // The cursor past the current tree; only when !eof().
-    Cursor next() const;
+    VK_INLINE Cursor next() const;
     // The contents of the group under the cursor; only on a group.
-    Cursor inside() const;
+    VK_INLINE Cursor inside() const;
     // The n-th tree from here, or nullopt-like empty ref: returns false when absent.
     bool peek(size_t n, TreeRef& out) const;
     // Number of sibling trees left (walks the siblings, skipping groups).
     size_t count() const;
 
-    const TokenStream* stream() const { return stream_; }
-    uint32_t pos() const { return pos_; }
-    uint32_t end() const { return end_; }
+    VK_INLINE const TokenStream* stream() const { return stream_; }
+    VK_INLINE uint32_t pos() const { return pos_; }
+    VK_INLINE uint32_t end() const { return end_; }
     friend bool operator==(const Cursor& a, const Cursor& b) {
         return a.stream_ == b.stream_ && a.pos_ == b.pos_ && a.end_ == b.end_;
     }
@@ -130,13 +130,15 @@ public:
     TokenStream() = default;
 
     // --- reading
-    bool empty() const { return entries_.empty(); }
-    size_t entry_count() const { return entries_.size(); }
-    Cursor cursor() const { return Cursor(this, 0, static_cast<uint32_t>(entries_.size())); }
-    const Entry& entry(uint32_t i) const { return entries_[i]; }
-    std::string_view text_of(const Entry& e) const { return std::string_view(pool_).substr(e.text_begin, e.text_len); }
+    VK_INLINE bool empty() const { return entries_.empty(); }
+    VK_INLINE size_t entry_count() const { return entries_.size(); }
+    VK_INLINE Cursor cursor() const { return Cursor(this, 0, static_cast<uint32_t>(entries_.size())); }
+    VK_INLINE const Entry& entry(uint32_t i) const { return entries_[i]; }
+    VK_INLINE std::string_view text_of(const Entry& e) const {
+        return std::string_view(pool_.data() + e.text_begin, e.text_len);
+    }
     // The trees' count at top level.
-    size_t tree_count() const { return cursor().count(); }
+    VK_INLINE size_t tree_count() const { return cursor().count(); }
 
     // --- building
     void push_ident(std::string_view text, Span span);
@@ -170,9 +172,21 @@ private:
     uint32_t intern(std::string_view text);
 
     base::Vec<Entry> entries_;
-    std::string pool_;
+    base::Vec<char> pool_;
     base::Vec<uint32_t> open_;  // groups opened and not yet closed
 };
+
+// ---- the accessors of TreeRef and Cursor, inline for the hot paths
+
+TreeKind TreeRef::kind() const { return stream_->entry(index_).kind; }
+Span TreeRef::span() const { return stream_->entry(index_).span; }
+std::string_view TreeRef::text() const { return stream_->text_of(stream_->entry(index_)); }
+char TreeRef::ch() const { return stream_->entry(index_).ch; }
+Spacing TreeRef::spacing() const { return static_cast<Spacing>(stream_->entry(index_).flag); }
+Delimiter TreeRef::delimiter() const { return static_cast<Delimiter>(stream_->entry(index_).flag); }
+uint32_t TreeRef::end_index() const { return index_ + 1 + stream_->entry(index_).inner; }
+Cursor Cursor::next() const { return Cursor(stream_, tree().end_index(), end_); }
+Cursor Cursor::inside() const { return Cursor(stream_, pos_ + 1, tree().end_index()); }
 
 // The same trees, text and spans (a structural comparison, used by tests).
 bool same_tokens(Cursor a, Cursor b, bool compare_spans = true);

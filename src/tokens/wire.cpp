@@ -25,20 +25,20 @@ struct Reader {
     size_t size;
     size_t pos = 0;
 
-    bool at_end() const { return pos >= size; }
-    bool u8(uint8_t& v) {
+    VK_INLINE bool at_end() const { return pos >= size; }
+    VK_INLINE bool u8(uint8_t& v) {
         if (size - pos < 1) return false;
         v = data[pos++];
         return true;
     }
-    bool u32(uint32_t& v) {
+    VK_INLINE bool u32(uint32_t& v) {
         if (size - pos < 4) return false;
         v = static_cast<uint32_t>(data[pos]) | static_cast<uint32_t>(data[pos + 1]) << 8 |
             static_cast<uint32_t>(data[pos + 2]) << 16 | static_cast<uint32_t>(data[pos + 3]) << 24;
         pos += 4;
         return true;
     }
-    bool text(std::string_view& t) {
+    VK_INLINE bool text(std::string_view& t) {
         uint32_t len = 0;
         if (!u32(len) || len == 0 || size - pos < len) return false;
         t = std::string_view(reinterpret_cast<const char*>(data + pos), len);
@@ -55,7 +55,7 @@ struct Record {
     std::string_view text; // an identifier's or literal's text
 };
 
-bool read_record(Reader& r, bool with_span, Record& rec) {
+VK_HOT bool read_record(Reader& r, bool with_span, Record& rec) {
     uint8_t tag = 0;
     if (!r.u8(tag) || tag > static_cast<uint8_t>(with_span ? Tag::Reuse : Tag::Literal)) return false;
     rec.tag = static_cast<Tag>(tag);
@@ -81,7 +81,7 @@ bool read_record(Reader& r, bool with_span, Record& rec) {
 // Reads records into `out`, groups balanced; `span_of` gives each token's
 // span, `inputs` the trees that Reuse records name.
 template <class SpanOf>
-bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf span_of, const InputTrees* inputs) {
+VK_HOT bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf span_of, const InputTrees* inputs) {
     out.clear();
     out.reserve(r.size / 4, r.size);
     base::Vec<uint32_t> open;  // explicit stack: nesting depth costs heap, not stack
@@ -118,15 +118,15 @@ bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf span_of, 
 // encoding runs once per token of every expansion.
 struct Writer {
     uint8_t* p;
-    void u8(uint8_t v) { *p++ = v; }
-    void u32(uint32_t v) {
+    VK_INLINE void u8(uint8_t v) { *p++ = v; }
+    VK_INLINE void u32(uint32_t v) {
         p[0] = static_cast<uint8_t>(v);
         p[1] = static_cast<uint8_t>(v >> 8);
         p[2] = static_cast<uint8_t>(v >> 16);
         p[3] = static_cast<uint8_t>(v >> 24);
         p += 4;
     }
-    void text(std::string_view t) {
+    VK_INLINE void text(std::string_view t) {
         u32(static_cast<uint32_t>(t.size()));
         std::memcpy(p, t.data(), t.size());
         p += t.size();
@@ -140,7 +140,7 @@ uint32_t extent(const Entry& e) { return e.inner + 1; }
 // to, or 0. A tree qualifies when its own span is one input tree's index and
 // it matches that tree token for token; a group's children were decided
 // before it (the walk runs backwards), so each entry is compared once.
-base::Vec<uint32_t> reusable_trees(const TokenStream& out, const InputTrees& inputs) {
+VK_HOT base::Vec<uint32_t> reusable_trees(const TokenStream& out, const InputTrees& inputs) {
     auto n = static_cast<uint32_t>(out.entry_count());
     base::Vec<uint32_t> reuse(n);
     for (uint32_t i = n; i-- > 0;) {
@@ -173,7 +173,7 @@ base::Vec<uint32_t> reusable_trees(const TokenStream& out, const InputTrees& inp
 
 // The records of a stream, with or without span references; `reuse` (for
 // output) names the trees sent as Reuse records.
-void encode_records(const TokenStream& stream, bool with_span, base::Vec<uint8_t>& buf,
+VK_HOT void encode_records(const TokenStream& stream, bool with_span, base::Vec<uint8_t>& buf,
                     const base::Vec<uint32_t>* reuse = nullptr) {
     auto n = static_cast<uint32_t>(stream.entry_count());
     // The most any entry takes: tag, span, text length and its text, or a
@@ -305,15 +305,6 @@ bool decode(RawStream stream, TokenStream& out) {
 void InputTrees::add(const TokenStream& stream, uint32_t first_span) {
     streams_.push_back(&stream);
     first_spans_.push_back(first_span);
-}
-
-bool InputTrees::find(uint32_t index, tokens::TreeRef& out) const {
-    for (size_t s = 0; s < streams_.size(); ++s) {
-        if (index < first_spans_[s] || index - first_spans_[s] >= streams_[s]->entry_count()) continue;
-        out = tokens::TreeRef(streams_[s], index - first_spans_[s]);
-        return true;
-    }
-    return false;
 }
 
 base::Vec<uint8_t> encode_output(const TokenStream& stream, const InputTrees& inputs) {

@@ -86,7 +86,15 @@ public:
     // A stream decoded from a RawStream whose first span index is `first_span`.
     void add(const tokens::TokenStream& stream, uint32_t first_span);
     // The input tree at span index `index`; false when there is none.
-    bool find(uint32_t index, tokens::TreeRef& out) const;
+    VK_INLINE bool find(uint32_t index, tokens::TreeRef& out) const {
+        for (size_t s = 0; s < streams_.size(); ++s) {
+            uint32_t first = first_spans_[s];
+            if (index < first || index - first >= streams_[s]->entry_count()) continue;
+            out = tokens::TreeRef(streams_[s], index - first);
+            return true;
+        }
+        return false;
+    }
 
 private:
     base::Vec<const tokens::TokenStream*> streams_;
