@@ -120,11 +120,13 @@ public:
         auto at = reinterpret_cast<uintptr_t>(first), own = reinterpret_cast<uintptr_t>(p_);
         if (count != 0 && at >= own && at < own + n_ * sizeof(T)) {
             size_t offset = (at - own) / sizeof(T);
-            reserve(n_ + count);
+            if (n_ + count > cap_) regrow(n_ + count > 2 * cap_ ? n_ + count : 2 * cap_);
             first = p_ + offset;
             last = first + count;
         }
-        reserve(n_ + count);
+        // Geometric growth: a buffer built by many small appends (a stream's
+        // text pool) must not reallocate on each.
+        if (n_ + count > cap_) regrow(n_ + count > 2 * cap_ ? n_ + count : 2 * cap_);
         if constexpr (std::is_trivially_copyable_v<T>) {
             if (count != 0) std::memcpy(static_cast<void*>(p_ + n_), first, count * sizeof(T));
             n_ += count;
@@ -135,7 +137,7 @@ public:
     // Appends `n` elements left unwritten and returns the first; for byte
     // buffers filled through the pointer at once.
     T* extend_uninit(size_t n) {
-        reserve(n_ + n);
+        if (n_ + n > cap_) regrow(n_ + n > 2 * cap_ ? n_ + n : 2 * cap_);
         T* at = p_ + n_;
         n_ += n;
         return at;
