@@ -54,7 +54,15 @@ public:
         reserve(items.size());
         for (const T& x : items) new (p_ + n_++) T(x);
     }
-    Vec(const Vec& o) { append(o.begin(), o.end()); }
+    Vec(const Vec& o) {
+        reserve(o.n_);
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (o.n_ != 0) std::memcpy(static_cast<void*>(p_), o.p_, o.n_ * sizeof(T));
+            n_ = o.n_;
+        } else {
+            for (size_t i = 0; i < o.n_; i++) new (p_ + n_++) T(o.p_[i]);
+        }
+    }
     Vec(Vec&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr, o.n_ = o.cap_ = 0; }
     Vec& operator=(const Vec& o) {
         if (this != &o) {
@@ -114,23 +122,22 @@ public:
         emplace_back(std::move(value));
         for (size_t j = n_ - 1; j > i; j--) std::swap(p_[j], p_[j - 1]);
     }
-    // Appends copies of [first, last), which may lie in this vector.
+    // Appends copies of [first, last); for trivially copyable elements (byte
+    // buffers) the range may lie in this vector.
     void append(const T* first, const T* last) {
         auto count = static_cast<size_t>(last - first);
-        auto at = reinterpret_cast<uintptr_t>(first), own = reinterpret_cast<uintptr_t>(p_);
-        if (count != 0 && at >= own && at < own + n_ * sizeof(T)) {
-            size_t offset = (at - own) / sizeof(T);
-            if (n_ + count > cap_) regrow(n_ + count > 2 * cap_ ? n_ + count : 2 * cap_);
-            first = p_ + offset;
-            last = first + count;
-        }
-        // Geometric growth: a buffer built by many small appends (a stream's
-        // text pool) must not reallocate on each.
-        if (n_ + count > cap_) regrow(n_ + count > 2 * cap_ ? n_ + count : 2 * cap_);
         if constexpr (std::is_trivially_copyable_v<T>) {
-            if (count != 0) std::memcpy(static_cast<void*>(p_ + n_), first, count * sizeof(T));
+            if (count == 0) return;
+            auto at = reinterpret_cast<uintptr_t>(first), own = reinterpret_cast<uintptr_t>(p_);
+            size_t offset = (at - own) / sizeof(T);
+            bool inside = at >= own && at < own + n_ * sizeof(T);
+            // Geometric growth: a buffer built by many small appends (a
+            // stream's text pool) must not reallocate on each.
+            if (n_ + count > cap_) regrow(n_ + count > 2 * cap_ ? n_ + count : 2 * cap_);
+            std::memcpy(static_cast<void*>(p_ + n_), inside ? p_ + offset : first, count * sizeof(T));
             n_ += count;
         } else {
+            reserve(n_ + count);
             for (; first != last; ++first) new (p_ + n_++) T(*first);
         }
     }
