@@ -45,9 +45,10 @@ fn main() {
     }
 
     let (cxx, is_clang) = find_compiler();
-    // -O0: -Og compiles the core 25% slower and -O1 twice as slow, which
-    // every cold build pays, for expansions ~10% cheaper. CXXFLAGS come last,
-    // so that a level given there wins.
+    // -O0: -Og compiles the core 20% slower and -O1 twice as slow, which
+    // every cold build pays. The few functions every expansion spends its
+    // time in are optimised one by one instead (VK_HOT, src/base/vec.hpp).
+    // CXXFLAGS come last, so that a level given there wins.
     let mut flags = vec!["-std=c++20".to_string(), "-O0".to_string(), "-fPIC".to_string()];
     flags.push(format!("-I{}", src.display()));
     if let Ok(extra) = env::var("CXXFLAGS") {
