@@ -104,7 +104,7 @@ inline Status ok() { return Unit{}; }
     } while (0)
 
 // A value that owns a T on the heap and copies deeply: recursive syntax
-// nodes hold their children through it. Never null.
+// nodes hold their children through it. Null only once moved from.
 template <class T>
 class Box {
 public:
