@@ -17,21 +17,25 @@ using tokens::Span;
 using tokens::TokenStream;
 
 const TokenStream& Expansion::convert(wire::RawStream stream) {
-    // Reserved up front: input_trees points at the streams.
-    if (inputs.capacity() == 0) inputs.reserve(2);
-    if (inputs.size() == inputs.capacity()) throw select::ExpansionFailure("velkor-macros: too many input streams");
     TokenStream& out = inputs.emplace_back();
     if (!wire::decode(stream, out)) throw select::ExpansionFailure("velkor-macros: malformed token buffer");
-    input_trees.add(out, stream.first_span);
+    first_spans.push_back(stream.first_span);
     return out;
+}
+
+wire::InputTrees Expansion::input_trees() const {
+    wire::InputTrees trees;
+    for (size_t i = 0; i < inputs.size(); ++i) trees.add(inputs[i], first_spans[i]);
+    return trees;
 }
 
 namespace {
 
 Expansion entry_point(wire::RawStream args, wire::RawStream item, bool is_test, bool multi_thread_available) {
     Expansion e;
-    const TokenStream& a = e.convert(args);
-    const TokenStream& i = e.convert(item);
+    e.convert(args);
+    e.convert(item);
+    const TokenStream &a = e.inputs[0], &i = e.inputs[1];
     e.tokens = is_test ? entry::test(a, i, multi_thread_available) : entry::main(a, i, multi_thread_available);
     return e;
 }
@@ -127,7 +131,7 @@ extern "C" VkExpansion velkor_macros_expand(uint32_t macro_id, const uint8_t* in
         if (!wire::split_input(input, input_len, inputs)) return failure("velkor-macros: malformed token buffer");
         velkor_macros::Expansion e = velkor_macros::expand(static_cast<velkor_macros::MacroId>(macro_id), inputs);
         if (e.echo) return VkExpansion{VK_ECHO, nullptr, 0, nullptr};
-        return hand_over(VK_OUTPUT, wire::encode_output(e.tokens, e.input_trees));
+        return hand_over(VK_OUTPUT, wire::encode_output(e.tokens, e.input_trees()));
     } catch (const std::exception& error) {
         return failure(error.what());
     } catch (...) {

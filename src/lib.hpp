@@ -32,10 +32,12 @@ struct Expansion {
     bool echo = false;
     tokens::TokenStream tokens;
     base::Vec<tokens::TokenStream> inputs;
-    wire::InputTrees input_trees;
+    base::Vec<uint32_t> first_spans;  // of each of `inputs`
 
-    // Converts `stream` into `inputs` and returns it.
+    // Converts `stream` into `inputs` and returns it (valid until the next
+    // conversion).
     const tokens::TokenStream& convert(wire::RawStream stream);
+    wire::InputTrees input_trees() const;
 };
 
 // The macro functions. The attribute's arguments and item, or the one input,

@@ -86,7 +86,6 @@ public:
     }
 
     VK_INLINE size_t size() const { return n_; }
-    VK_INLINE size_t capacity() const { return cap_; }
     VK_INLINE bool empty() const { return n_ == 0; }
     VK_INLINE T& operator[](size_t i) { return p_[i]; }
     VK_INLINE const T& operator[](size_t i) const { return p_[i]; }
@@ -128,12 +127,11 @@ public:
         auto count = static_cast<size_t>(last - first);
         if constexpr (std::is_trivially_copyable_v<T>) {
             if (count == 0) return;
+            // A range inside this vector moves with it when it grows.
             auto at = reinterpret_cast<uintptr_t>(first), own = reinterpret_cast<uintptr_t>(p_);
-            size_t offset = (at - own) / sizeof(T);
             bool inside = at >= own && at < own + n_ * sizeof(T);
-            // Geometric growth: a buffer built by many small appends (a
-            // stream's text pool) must not reallocate on each.
-            if (n_ + count > cap_) regrow(n_ + count > 2 * cap_ ? n_ + count : 2 * cap_);
+            size_t offset = inside ? (at - own) / sizeof(T) : 0;
+            make_room(count);
             std::memcpy(static_cast<void*>(p_ + n_), inside ? p_ + offset : first, count * sizeof(T));
             n_ += count;
         } else {
@@ -144,7 +142,7 @@ public:
     // Appends `n` elements left unwritten and returns the first; for byte
     // buffers filled through the pointer at once.
     T* extend_uninit(size_t n) {
-        if (n_ + n > cap_) regrow(n_ + n > 2 * cap_ ? n_ + n : 2 * cap_);
+        make_room(n);
         T* at = p_ + n_;
         n_ += n;
         return at;
@@ -167,6 +165,11 @@ public:
     }
 
 private:
+    // Room for `extra` more, growing geometrically: a buffer built by many
+    // small appends (a stream's text pool) must not reallocate on each.
+    void make_room(size_t extra) {
+        if (n_ + extra > cap_) regrow(n_ + extra > 2 * cap_ ? n_ + extra : 2 * cap_);
+    }
     void regrow(size_t cap) {
         T* q = static_cast<T*>(allocate(cap * sizeof(T)));
         if constexpr (std::is_trivially_copyable_v<T>) {

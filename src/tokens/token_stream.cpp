@@ -90,11 +90,7 @@ VK_HOT void TokenStream::append(Cursor range) {
         append(std::move(copy));
         return;
     }
-    // Grow geometrically: reserving the exact size on every append would
-    // make a stream built from many small appends quadratic.
     size_t count = range.end() - range.pos();
-    size_t needed = entries_.size() + count;
-    if (needed > entries_.capacity()) entries_.reserve(needed > 2 * entries_.capacity() ? needed : 2 * entries_.capacity());
     // The range's texts lie in one stretch of the source's pool (streams
     // are built in order): copy that stretch once and shift the offsets.
     const Entry* from = &src->entries_[range.pos()];

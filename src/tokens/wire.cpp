@@ -174,7 +174,7 @@ VK_HOT base::Vec<uint32_t> reusable_trees(const TokenStream& out, const InputTre
 // The records of a stream, with or without span references; `reuse` (for
 // output) names the trees sent as Reuse records.
 VK_HOT void encode_records(const TokenStream& stream, bool with_span, base::Vec<uint8_t>& buf,
-                    const base::Vec<uint32_t>* reuse = nullptr) {
+                           const base::Vec<uint32_t>* reuse = nullptr) {
     auto n = static_cast<uint32_t>(stream.entry_count());
     // The most any entry takes: tag, span, text length and its text, or a
     // group's opening and closing records.
