@@ -39,7 +39,9 @@ void deallocate(void* p) noexcept;
 template <class T>
 class Vec {
 public:
-    Vec() = default;
+    // The special members that only move three words are forced inline:
+    // left out of line, -O0 emits and calls one of each per element type.
+    VK_INLINE Vec() : p_(nullptr), n_(0), cap_(0) {}
     // `n` default-constructed elements.
     explicit Vec(size_t n) {
         reserve(n);
@@ -63,7 +65,7 @@ public:
             for (size_t i = 0; i < o.n_; i++) new (p_ + n_++) T(o.p_[i]);
         }
     }
-    Vec(Vec&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr, o.n_ = o.cap_ = 0; }
+    VK_INLINE Vec(Vec&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr, o.n_ = o.cap_ = 0; }
     Vec& operator=(const Vec& o) {
         if (this != &o) {
             Vec copy(o);
@@ -71,18 +73,19 @@ public:
         }
         return *this;
     }
-    Vec& operator=(Vec&& o) noexcept {
+    VK_INLINE Vec& operator=(Vec&& o) noexcept {
         swap(o);
         return *this;
     }
-    ~Vec() {
-        clear();
+    VK_INLINE ~Vec() {
+        if constexpr (!std::is_trivially_destructible_v<T>) clear();
         deallocate(p_);
     }
-    void swap(Vec& o) noexcept {
-        std::swap(p_, o.p_);
-        std::swap(n_, o.n_);
-        std::swap(cap_, o.cap_);
+    VK_INLINE void swap(Vec& o) noexcept {
+        T* p = p_;
+        size_t n = n_, cap = cap_;
+        p_ = o.p_, n_ = o.n_, cap_ = o.cap_;
+        o.p_ = p, o.n_ = n, o.cap_ = cap;
     }
 
     VK_INLINE size_t size() const { return n_; }
@@ -197,14 +200,16 @@ inline constexpr None none{};
 template <class T>
 class Opt {
 public:
-    Opt() {}
-    Opt(None) {}
+    VK_INLINE Opt() {}
+    VK_INLINE Opt(None) {}
     Opt(const T& v) : has_(true) { new (&v_) T(v); }
     Opt(T&& v) : has_(true) { new (&v_) T(std::move(v)); }
-    Opt(const Opt& o) : has_(o.has_) {
+    // Copies, moves and the destructor are a test and a call of T's: forced
+    // inline, so that -O0 does not emit and call one of each per T.
+    VK_INLINE Opt(const Opt& o) : has_(o.has_) {
         if (has_) new (&v_) T(o.v_);
     }
-    Opt(Opt&& o) noexcept : has_(o.has_) {
+    VK_INLINE Opt(Opt&& o) noexcept : has_(o.has_) {
         if (has_) new (&v_) T(std::move(o.v_));
     }
     Opt& operator=(const Opt& o) {
@@ -221,9 +226,9 @@ public:
         }
         return *this;
     }
-    ~Opt() { reset(); }
+    VK_INLINE ~Opt() { reset(); }
 
-    void reset() {
+    VK_INLINE void reset() {
         if (has_) {
             v_.~T();
             has_ = false;
