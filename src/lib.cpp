@@ -1,9 +1,8 @@
 #include "lib.hpp"
 
 #include <exception>
-#include <string>
-#include <string_view>
 
+#include "base/str.hpp"
 #include "base/vec.hpp"
 
 #include "entry/entry.hpp"
@@ -94,7 +93,7 @@ Expansion expand(MacroId id, const base::Vec<wire::RawStream>& inputs) {
             break;
         case MacroId::SelectPrivCleanPattern: e = select_priv_clean_pattern(input_at(inputs, 0)); break;
         default:
-            throw BadCall("velkor-macros: no macro with id " + std::to_string(static_cast<uint32_t>(id)));
+            throw BadCall("velkor-macros: no macro with id " + base::decimal(static_cast<uint32_t>(id)));
     }
     return e;
 }
@@ -110,7 +109,7 @@ VkExpansion hand_over(uint32_t status, Bytes&& bytes) {
     return VkExpansion{status, owned->data(), owned->size(), owned};
 }
 
-VkExpansion failure(std::string_view message) noexcept {
+VkExpansion failure(base::Str message) noexcept {
     try {
         Bytes bytes;
         bytes.append(reinterpret_cast<const uint8_t*>(message.data()),
@@ -118,7 +117,7 @@ VkExpansion failure(std::string_view message) noexcept {
         return hand_over(VK_FAILURE, std::move(bytes));
     } catch (...) {
         // Not even the message could be allocated.
-        static constexpr std::string_view oom = "velkor-macros: out of memory";
+        static constexpr base::Str oom = "velkor-macros: out of memory";
         return VkExpansion{VK_FAILURE, reinterpret_cast<const uint8_t*>(oom.data()), oom.size(), nullptr};
     }
 }

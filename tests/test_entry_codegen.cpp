@@ -35,7 +35,9 @@ Expansion expand(const std::string& item, bool is_test, FinalConfig config) {
 }
 
 // Expected output written as Rust text; compared as printed tokens.
-std::string printed(const std::string& rust_text) { return rust(rust_text).stream.to_string(); }
+std::string printed(const std::string& rust_text) {
+    return testing_support::std_string(rust(rust_text).stream.to_string());
+}
 
 // A joint punctuation character must be followed by another one inside the
 // same group: `::` is joint then alone, never joint-joint before a word.
@@ -58,7 +60,7 @@ std::string entry_text(const TokenStream& s, uint32_t i) {
     switch (e.kind) {
         case TreeKind::Punct: return std::string(1, e.ch);
         case TreeKind::Group: return "<group>";
-        default: return std::string(s.text_of(e));
+        default: return testing_support::std_string(s.text_of(e));
     }
 }
 
@@ -137,7 +139,7 @@ TEST(ParseKnobs, EmitsTheOptionCallsInAFixedOrder) {
         {FinalConfig{}, "Builder::new_current_thread()", "build()"},
         {with(RuntimeFlavor::CurrentThread,
               [](FinalConfig& c) {
-                  c.name = std::string("n");
+                  c.name = base::String("n");
                   c.unhandled_panic = UnhandledPanic::Ignore;
                   c.start_paused = false;
               }),
@@ -146,7 +148,7 @@ TEST(ParseKnobs, EmitsTheOptionCallsInAFixedOrder) {
          "build()"},
         {with(RuntimeFlavor::MultiThread,
               [](FinalConfig& c) {
-                  c.name = std::string("n");
+                  c.name = base::String("n");
                   c.worker_threads = 18446744073709551615u;
               }),
          "Builder::new_multi_thread().worker_threads(18446744073709551615usize).name(\"n\")", "build()"},
@@ -159,7 +161,7 @@ TEST(ParseKnobs, EmitsTheOptionCallsInAFixedOrder) {
          ".unhandled_panic(velkor::runtime::UnhandledPanic::ShutdownRuntime)",
          "build_local(Default::default())"},
         // The name is a fresh string literal, escaped anew.
-        {with(RuntimeFlavor::CurrentThread, [](FinalConfig& c) { c.name = std::string("a\"b\\c\n"); }),
+        {with(RuntimeFlavor::CurrentThread, [](FinalConfig& c) { c.name = base::String("a\"b\\c\n"); }),
          "Builder::new_current_thread().name(\"a\\\"b\\\\c\\n\")", "build()"},
     };
     for (const Case& c : cases) {
@@ -311,7 +313,7 @@ TEST(ParseKnobs, UsesTheConfiguredCratePathWithItsOwnSpans) {
     c.crate_name = path.value();
 
     auto e = expand("async fn t() { x }", true, c);
-    std::string text = e.out.to_string();
+    std::string text = testing_support::std_string(e.out.to_string());
     EXPECT_NE(text.find(printed("use ::velkor2::runtime::Builder;")), std::string::npos) << text;
     EXPECT_NE(text.find(printed("::velkor2::pin!(body);")), std::string::npos) << text;
     EXPECT_NE(text.find(printed(".unhandled_panic(::velkor2::runtime::UnhandledPanic::Ignore)")), std::string::npos)

@@ -140,7 +140,8 @@ TEST(ExpandRoad, ConfigurationErrorsComeWithTheFallbackExpansion) {
 // parse_knobs call.
 TEST(ExpandRoad, FallbackIsTheCurrentThreadRuntimeUnderTheDefaultPath) {
     EntryInput input(R"(flavor = "multi_thread", crate = "rt", worker_threads = 0)", "async fn main() { go().await }");
-    std::string text = split_errors(entry::main(input.args.stream, input.item.stream, true)).rest.to_string();
+    TokenStream out = entry::main(input.args.stream, input.item.stream, true);
+    std::string text = testing_support::std_string(split_errors(out).rest.to_string());
     EXPECT_NE(text.find("new_current_thread"), std::string::npos) << text;
     EXPECT_EQ(text.find("new_multi_thread"), std::string::npos) << text;
     EXPECT_EQ(text.find("rt ::"), std::string::npos) << text;

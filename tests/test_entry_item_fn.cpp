@@ -23,7 +23,7 @@ Result<ItemFn> parse_item(const TokenStream& item) {
 
 base::Vec<std::string> printed_runs(const ItemFn& f) {
     base::Vec<std::string> out;
-    for (const TokenStream& run : f.stmts) out.push_back(run.to_string());
+    for (const TokenStream& run : f.stmts) out.push_back(testing_support::std_string(run.to_string()));
     return out;
 }
 
@@ -68,7 +68,8 @@ TEST(ItemFnParse, ReadsOnlyTheInnerAttributesAtTheStart) {
     ASSERT_TRUE(f) << f.error().message();
     ASSERT_EQ(f.value().inner_attrs.size(), 2u);
     base::Vec<std::string> names;
-    for (const syntax::Attribute* a : f.value().attrs()) names.push_back(a->meta.path.segments[0].ident.text);
+    for (const syntax::Attribute* a : f.value().attrs())
+        names.push_back(testing_support::std_string(a->meta.path.segments[0].ident.text));
     EXPECT_EQ(names, (base::Vec<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(printed_runs(f.value()), (base::Vec<std::string>{"x ;", "#! [ e ]"}));
 }

@@ -26,8 +26,8 @@ void describe(Cursor c, std::string& out) {
         tokens::TreeRef t = c.tree();
         if (!out.empty() && out.back() != '(' && out.back() != '[' && out.back() != '{') out += ' ';
         switch (t.kind()) {
-            case TreeKind::Ident: out += "I:" + std::string(t.text()); break;
-            case TreeKind::Literal: out += "L:" + std::string(t.text()); break;
+            case TreeKind::Ident: out += "I:" + testing_support::std_string(t.text()); break;
+            case TreeKind::Literal: out += "L:" + testing_support::std_string(t.text()); break;
             case TreeKind::Punct:
                 out += "P:";
                 out += t.ch();

@@ -7,6 +7,7 @@
 
 #include "lib.hpp"
 #include "select/output_enum.hpp"
+#include "std_str.hpp"
 #include "tokens/wire.hpp"
 
 using tokens::Delimiter;
@@ -38,7 +39,9 @@ TokenStream group_of(size_t n, Delimiter d = Delimiter::Parenthesis) {
     return s;
 }
 
-std::string expand(const TokenStream& s) { return declare_output_enum(input_of(s).raw()).to_string(); }
+std::string expand(const TokenStream& s) {
+    return testing_support::std_string(declare_output_enum(input_of(s).raw()).to_string());
+}
 
 // The message of the failure, or "" when it expands.
 std::string failure_of(const TokenStream& s) {

@@ -20,7 +20,7 @@ using tokens::same_tokens;
 std::string describe(const Meta& meta) {
     TokenStream path;
     meta.path.to_tokens(path);
-    std::string out = path.to_string();
+    std::string out = testing_support::std_string(path.to_string());
     switch (meta.kind) {
         case MetaKind::Path: break;
         case MetaKind::List: {
@@ -45,7 +45,7 @@ std::string describe(const Attribute& attr) {
 
 // "message @ line:column" of an error's start.
 std::string located(const testing_support::Source& src, const SyntaxError& e) {
-    return e.message() + " @ " + src.start(e.start());
+    return testing_support::std_string(e.message()) + " @ " + src.start(e.start());
 }
 
 struct AttrCase {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib.hpp"
+#include "std_str.hpp"
 #include "syntax/parse.hpp"
 
 using syntax::SyntaxError;
@@ -27,7 +28,7 @@ std::vector<Span> spans_of(const TokenStream& s) {
 // The literal's text in a rendered error.
 std::string literal_of(const TokenStream& s) {
     for (uint32_t i = 0; i < s.entry_count(); ++i)
-        if (s.entry(i).kind == TreeKind::Literal) return std::string(s.text_of(s.entry(i)));
+        if (s.entry(i).kind == TreeKind::Literal) return testing_support::std_string(s.text_of(s.entry(i)));
     return "";
 }
 
@@ -70,7 +71,8 @@ TEST(SyntaxErrorRendering, MessageIsEscapedAsARustStringLiteral) {
         {"", "\"\""},
     };
     for (const auto& [message, literal] : cases)
-        EXPECT_EQ(literal_of(SyntaxError(message, Span::call_site()).to_compile_error()), literal) << message;
+        EXPECT_EQ(literal_of(SyntaxError(base::String(message), Span::call_site()).to_compile_error()), literal)
+            << message;
 }
 
 TEST(FailingAttributes, OnlyTheirErrorAtTheCallSite) {

@@ -33,7 +33,7 @@ Outcome run(Parser parser, const TokenStream& input) {
     Outcome o;
     auto finish = [&](auto&& result, auto&& print) {
         if (!result) {
-            o.error = result.error().message();
+            o.error = testing_support::std_string(result.error().message());
             return;
         }
         o.ok = true;

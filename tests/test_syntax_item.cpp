@@ -18,18 +18,18 @@ using testing_support::rust;
 using tokens::Cursor;
 using tokens::same_tokens;
 
-std::string text_of(const TokenStream& t) { return t.to_string(); }
+std::string text_of(const TokenStream& t) { return testing_support::std_string(t.to_string()); }
 
 template <class Node>
 std::string printed(const Node& node) {
     TokenStream out;
     node.to_tokens(out);
-    return out.to_string();
+    return testing_support::std_string(out.to_string());
 }
 
 // "message @ line:column".
 std::string located(const testing_support::Source& src, const SyntaxError& e) {
-    return e.message() + " @ " + src.start(e.start());
+    return testing_support::std_string(e.message()) + " @ " + src.start(e.start());
 }
 
 // Runs `parse` at the start of `src` and checks that printing the node gives
@@ -44,7 +44,7 @@ auto parse_and_check_print(const testing_support::Source& src, F parse, std::str
         r.value().to_tokens(out);
         EXPECT_TRUE(same_tokens(out.cursor(), Cursor(&src.stream, 0, in.cursor().pos())))
             << "printed " << out.to_string();
-        if (rest) *rest = TokenStream::to_string(in.cursor());
+        if (rest) *rest = testing_support::std_string(TokenStream::to_string(in.cursor()));
     }
     return r;
 }
@@ -438,13 +438,13 @@ TEST(SyntaxItem, SignaturesOfRealCratesRoundTrip) {
         for (int k = 0; k < 16 && !shown.eof(); ++k) shown = shown.next();
         std::string where = path + ": " + TokenStream::to_string(Cursor(&stream, at.pos(), shown.pos()));
         if (!r) {
-            failures.push_back(r.error().message() + " in " + where);
+            failures.push_back(testing_support::std_string(r.error().message()) + " in " + where);
             return;
         }
         TokenStream out;
         r.value().to_tokens(out);
         if (!same_tokens(out.cursor(), Cursor(&stream, at.pos(), in.cursor().pos())))
-            failures.push_back("printed " + out.to_string() + " in " + where);
+            failures.push_back("printed " + testing_support::std_string(out.to_string()) + " in " + where);
     };
     bool present = testing_support::for_each_registry_file([&](const std::string& path, const TokenStream& stream) {
         for (Cursor range : testing_support::sibling_ranges_outside_macros(stream)) {

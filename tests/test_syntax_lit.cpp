@@ -152,7 +152,7 @@ TEST(SyntaxLit, Base10ToU64) {
     };
     for (const Case& c : cases) {
         auto r = base10_parse_u64(c.digits, s);
-        std::string got = r ? std::to_string(r.value()) : r.error().message();
+        std::string got = r ? std::to_string(r.value()) : testing_support::std_string(r.error().message());
         EXPECT_EQ(got, c.outcome) << c.digits;
         if (!r) {
             EXPECT_EQ(r.error().start(), s);

@@ -433,7 +433,8 @@ TEST(PatParse, RealCratesRoundTrip) {
             bool same = p && tokens::same_tokens(printed(p.value()).cursor(), pat.cursor());
             if (!same && ++failures <= 20)
                 ADD_FAILURE() << path << ": " << pat.to_string()
-                              << (p ? std::string(" (printed differently)") : ": " + p.error().message());
+                              << (p ? std::string(" (printed differently)")
+                                    : ": " + testing_support::std_string(p.error().message()));
         }
     });
     if (!present) return;  // failed already, naming the missing crates

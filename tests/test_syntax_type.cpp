@@ -325,7 +325,8 @@ struct RealScan {
             expect_paths_print_as_written(ty.value());
             return in.cursor();
         }
-        std::string text = TokenStream::to_string(tokens::Cursor(range.stream(), at.pos(), range.end()));
+        std::string text =
+            testing_support::std_string(TokenStream::to_string(tokens::Cursor(range.stream(), at.pos(), range.end())));
         failures.push_back(path + ": " + (ty ? "stopped early" : ty.error().message()) + ": " + text.substr(0, 120));
         return base::none;
     }

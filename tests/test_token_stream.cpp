@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "std_str.hpp"
 #include "tokens/token_stream.hpp"
 
 using tokens::Cursor;
@@ -107,7 +108,7 @@ TEST(TokenStream, DeepNestingNeedsNoRecursion) {
     Cursor c = s.cursor();
     for (int i = 0; i < depth; ++i) c = c.inside();
     EXPECT_TRUE(c.tree().is_ident("x"));
-    std::string text = s.to_string();
+    std::string text = testing_support::std_string(s.to_string());
     EXPECT_EQ(text.size(), static_cast<size_t>(depth) * 4 + 1);
     TokenStream copy;
     copy.append(s);

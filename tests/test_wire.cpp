@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib.hpp"
+#include "std_str.hpp"
 #include "tokens/token_stream.hpp"
 #include "tokens/wire.hpp"
 

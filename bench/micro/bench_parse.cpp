@@ -6,6 +6,7 @@
 #include <string>
 
 #include "select/clean_pattern.hpp"
+#include "std_str.hpp"
 #include "syntax/ast.hpp"
 #include "tokens/lexer.hpp"
 #include "tokens/wire.hpp"
@@ -75,7 +76,7 @@ syntax::Result<ItemHead> parse_item_head(syntax::ParseStream& in) {
 void BM_ParseAsyncFnItem(benchmark::State& state) {
     tokens::LexResult lexed = tokens::lex(async_fn_item);
     if (!lexed.ok) {
-        state.SkipWithError(lexed.error.message.c_str());
+        state.SkipWithError(testing_support::std_string(lexed.error.message).c_str());
         return;
     }
     const tokens::TokenStream& item = lexed.stream;
@@ -89,7 +90,7 @@ void BM_ParseAsyncFnItem(benchmark::State& state) {
     for (auto _ : state) {
         auto head = syntax::parse_all(item, parse_item_head);
         if (!head) {
-            state.SkipWithError(head.error().message().c_str());
+            state.SkipWithError(testing_support::std_string(head.error().message()).c_str());
             return;
         }
         benchmark::DoNotOptimize(head.value().sig.inputs.items.size());
@@ -127,7 +128,7 @@ void BM_ParsePattern(benchmark::State& state) {
     for (auto _ : state) {
         auto pat = syntax::parse_all(lexed.stream, [](syntax::ParseStream& in) { return syntax::parse_pat_single(in); });
         if (!pat) {
-            state.SkipWithError(pat.error().message().c_str());
+            state.SkipWithError(testing_support::std_string(pat.error().message()).c_str());
             return;
         }
         tokens::TokenStream out;

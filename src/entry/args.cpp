@@ -1,6 +1,7 @@
 // Reading the attribute's argument list into a Configuration: the shape and
 // the name of each item are checked here, its value by the setters.
-#include <string>
+
+#include "base/str.hpp"
 
 #include "entry/entry.hpp"
 #include "tokens/unicode.hpp"
@@ -12,20 +13,20 @@ namespace {
 using syntax::Meta;
 using syntax::MetaKind;
 
-std::string unknown_attribute(std::string_view name) {
-    std::string m = "Unknown attribute ";
+base::String unknown_attribute(base::Str name) {
+    base::String m = "Unknown attribute ";
     m += name;
     m += " is specified; expected one of: `flavor`, `worker_threads`, `start_paused`, `crate`, `unhandled_panic`, "
          "`name`.";
     return m;
 }
 
-SyntaxError at_item(std::string message, const Meta& meta) {
+SyntaxError at_item(base::String message, const Meta& meta) {
     return SyntaxError(std::move(message), meta.first_span(), meta.last_span());
 }
 
 // From the expression's first token tree to its last one.
-SyntaxError at_expr(std::string message, const syntax::Expr& expr, Span fallback) {
+SyntaxError at_expr(base::String message, const syntax::Expr& expr, Span fallback) {
     tokens::Cursor c = expr.tokens.cursor();
     if (c.eof()) return SyntaxError(std::move(message), fallback);
     Span first = c.tree().span();
@@ -37,7 +38,7 @@ SyntaxError at_expr(std::string message, const syntax::Expr& expr, Span fallback
 Status read_name_value(Configuration& config, const Meta& meta) {
     const syntax::Ident* ident = meta.path.get_ident();
     if (ident == nullptr) return at_item("Must have specified ident", meta);
-    const std::string name = tokens::to_lowercase(ident->text);
+    const base::String name = tokens::to_lowercase(ident->text);
 
     // The value's form is checked before the name means anything.
     if (!meta.value || meta.value->kind != syntax::ExprKind::Lit || !meta.value->lit) {
@@ -57,13 +58,13 @@ Status read_name_value(Configuration& config, const Meta& meta) {
 }
 
 // A bare name never configures anything; the message says what was meant.
-SyntaxError read_bare_path(const Meta& meta, std::string_view macro_name) {
+SyntaxError read_bare_path(const Meta& meta, base::Str macro_name) {
     const syntax::Ident* ident = meta.path.get_ident();
     if (ident == nullptr) return at_item("Must have specified ident", meta);
-    const std::string name = tokens::to_lowercase(ident->text);
+    const base::String name = tokens::to_lowercase(ident->text);
 
-    auto set_flavor_with = [&](std::string_view flavor) {
-        std::string m = "Set the runtime flavor with #[";
+    auto set_flavor_with = [&](base::Str flavor) {
+        base::String m = "Set the runtime flavor with #[";
         m += macro_name;
         m += "(flavor = \"";
         m += flavor;
@@ -90,7 +91,7 @@ Result<FinalConfig> build_config(const ItemFn& item, base::Vec<syntax::Meta> arg
     }
 
     Configuration config(is_test, multi_thread_available);
-    const std::string_view macro_name = config.macro_name();
+    const base::Str macro_name = config.macro_name();
 
     for (const Meta& meta : args) {
         switch (meta.kind) {

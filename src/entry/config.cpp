@@ -1,12 +1,13 @@
 // Runtime configuration: the option names, the accumulator the setters fill,
 // and the cross-checks that turn it into a FinalConfig.
-#include <string>
+
+#include "base/str.hpp"
 
 #include "entry/entry.hpp"
 
 namespace entry {
 
-FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text) {
+FromStr<RuntimeFlavor> runtime_flavor_from_str(base::Str text) {
     if (text == "current_thread") return {RuntimeFlavor::CurrentThread, {}};
     if (text == "multi_thread") return {RuntimeFlavor::MultiThread, {}};
     if (text == "local") return {RuntimeFlavor::Local, {}};
@@ -18,14 +19,14 @@ FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text) {
     if (text == "threaded_scheduler") {
         return {base::none, "The `threaded_scheduler` runtime flavor has been renamed to `multi_thread`."};
     }
-    return {base::none, "No such runtime flavor `" + std::string(text) +
+    return {base::none, "No such runtime flavor `" + base::String(text) +
                               "`. The runtime flavors are `current_thread`, `local`, and `multi_thread`."};
 }
 
-FromStr<UnhandledPanic> unhandled_panic_from_str(std::string_view text) {
+FromStr<UnhandledPanic> unhandled_panic_from_str(base::Str text) {
     if (text == "ignore") return {UnhandledPanic::Ignore, {}};
     if (text == "shutdown_runtime") return {UnhandledPanic::ShutdownRuntime, {}};
-    return {base::none, "No such unhandled panic behavior `" + std::string(text) +
+    return {base::none, "No such unhandled panic behavior `" + base::String(text) +
                               "`. The unhandled panic behaviors are `ignore` and `shutdown_runtime`."};
 }
 
@@ -36,13 +37,13 @@ Configuration::Configuration(bool is_test, bool multi_thread_available)
       is_test_(is_test),
       default_flavor_(is_test ? RuntimeFlavor::CurrentThread : RuntimeFlavor::MultiThread) {}
 
-std::string_view Configuration::macro_name() const { return is_test_ ? "velkor::test" : "velkor::main"; }
+base::Str Configuration::macro_name() const { return is_test_ ? "velkor::test" : "velkor::main"; }
 
 namespace {
 
 // "The `option` option requires the `flavor` runtime flavor. Use `#[macro(flavor = "flavor")]`"
-std::string requires_flavor(std::string_view option, std::string_view flavor, std::string_view macro) {
-    std::string m = "The `";
+base::String requires_flavor(base::Str option, base::Str flavor, base::Str macro) {
+    base::String m = "The `";
     m += option;
     m += "` option requires the `";
     m += flavor;

@@ -9,9 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
+#include "base/str.hpp"
 #include "base/vec.hpp"
 
 #include "syntax/ast.hpp"
@@ -35,14 +34,14 @@ enum class RuntimeFlavor { CurrentThread, MultiThread, Local };
 template <class T>
 struct FromStr {
     base::Opt<T> value;
-    std::string error;
+    base::String error;
 };
 
-FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text);
+FromStr<RuntimeFlavor> runtime_flavor_from_str(base::Str text);
 
 enum class UnhandledPanic { Ignore, ShutdownRuntime };
 
-FromStr<UnhandledPanic> unhandled_panic_from_str(std::string_view text);
+FromStr<UnhandledPanic> unhandled_panic_from_str(base::Str text);
 // `«crate path» :: runtime :: UnhandledPanic :: Ignore` (or `ShutdownRuntime`);
 // the crate path keeps its spans, the rest is at the call site (codegen.cpp).
 TokenStream unhandled_panic_into_tokens(UnhandledPanic value, const TokenStream& crate_path);
@@ -53,7 +52,7 @@ struct FinalConfig {
     base::Opt<size_t> worker_threads;
     base::Opt<bool> start_paused;
     base::Opt<UnhandledPanic> unhandled_panic;
-    base::Opt<std::string> name;
+    base::Opt<base::String> name;
     base::Opt<syntax::Path> crate_name;
 };
 
@@ -67,7 +66,7 @@ public:
     Configuration(bool is_test, bool multi_thread_available);
 
     // "velkor::test" or "velkor::main".
-    std::string_view macro_name() const;
+    base::Str macro_name() const;
     Result<FinalConfig> build() const;
 
     // Option setters (setters.cpp): a duplicate, an unreadable literal or a
@@ -88,16 +87,16 @@ private:
     base::Opt<std::pair<size_t, Span>> worker_threads_;
     base::Opt<std::pair<bool, Span>> start_paused_;
     base::Opt<std::pair<UnhandledPanic, Span>> unhandled_panic_;
-    base::Opt<std::string> name_;
+    base::Opt<base::String> name_;
     base::Opt<syntax::Path> crate_name_;
 };
 
 // ------------------------------------------------------------ literal parsers (setters.cpp)
 
-Result<size_t> parse_int(const syntax::Lit& lit, Span span, std::string_view field);
-Result<std::string> parse_string(const syntax::Lit& lit, Span span, std::string_view field);
-Result<bool> parse_bool(const syntax::Lit& lit, Span span, std::string_view field);
-Result<syntax::Path> parse_path(const syntax::Lit& lit, Span span, std::string_view field);
+Result<size_t> parse_int(const syntax::Lit& lit, Span span, base::Str field);
+Result<base::String> parse_string(const syntax::Lit& lit, Span span, base::Str field);
+Result<bool> parse_bool(const syntax::Lit& lit, Span span, base::Str field);
+Result<syntax::Path> parse_path(const syntax::Lit& lit, Span span, base::Str field);
 
 // ------------------------------------------------------------ the annotated function (item_fn.cpp)
 

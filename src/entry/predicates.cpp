@@ -1,8 +1,7 @@
 // Two read-only questions about syntax nodes: is an attribute the built-in
 // test attribute, and does a return type hold an `impl Trait` where it
 // would keep the generated type check from compiling.
-#include <array>
-#include <string_view>
+#include "base/str.hpp"
 
 #include "entry/entry.hpp"
 
@@ -17,13 +16,13 @@ namespace {
 
 // The four-segment spellings of the test attribute through a prelude; "*"
 // stands for any edition module.
-constexpr std::array<std::array<std::string_view, 4>, 2> prelude_test_paths = {{
+constexpr base::Str prelude_test_paths[2][4] = {
     {"core", "prelude", "*", "test"},
     {"std", "prelude", "*", "test"},
-}};
+};
 
-bool matches_row(const syntax::Path& path, const std::array<std::string_view, 4>& row) {
-    for (size_t i = 0; i < row.size(); ++i) {
+bool matches_row(const syntax::Path& path, const base::Str (&row)[4]) {
+    for (size_t i = 0; i < 4; ++i) {
         const syntax::PathSegment& seg = path.segments[i];
         if (seg.args_kind != PathArgsKind::None) return false;
         if (row[i] != "*" && seg.ident.text != row[i]) return false;

@@ -1,7 +1,8 @@
 // Option setters and the literal parsers behind them. Every error is placed
 // at the value literal: that is what the user has to change.
 #include <cstdint>
-#include <string>
+
+#include "base/str.hpp"
 
 #include "entry/entry.hpp"
 #include "tokens/lexer.hpp"
@@ -11,8 +12,8 @@ namespace entry {
 namespace {
 
 // "Failed to parse value of `field` as kind" + rest.
-std::string failed_to_parse(std::string_view field, std::string_view kind, std::string_view rest = ".") {
-    std::string m = "Failed to parse value of `";
+base::String failed_to_parse(base::Str field, base::Str kind, base::Str rest = ".") {
+    base::String m = "Failed to parse value of `";
     m += field;
     m += "` as ";
     m += kind;
@@ -22,9 +23,9 @@ std::string failed_to_parse(std::string_view field, std::string_view kind, std::
 
 // A second use of an option is reported before its value is looked at.
 template <class T>
-Status check_unset(const base::Opt<T>& field, std::string_view option, Span span) {
+Status check_unset(const base::Opt<T>& field, base::Str option, Span span) {
     if (!field) return syntax::ok();
-    std::string m = "`";
+    base::String m = "`";
     m += option;
     m += "` set multiple times.";
     return SyntaxError(std::move(m), span);
@@ -34,7 +35,7 @@ Status check_unset(const base::Opt<T>& field, std::string_view option, Span span
 
 // ------------------------------------------------------------ literal parsers
 
-Result<size_t> parse_int(const syntax::Lit& lit, Span span, std::string_view field) {
+Result<size_t> parse_int(const syntax::Lit& lit, Span span, base::Str field) {
     if (lit.kind != syntax::LitKind::Int) return SyntaxError(failed_to_parse(field, "integer"), span);
     auto value = syntax::base10_parse_u64(lit.int_digits, span);
     if (!value) return SyntaxError(failed_to_parse(field, "integer", ": " + value.error().message()), span);
@@ -48,7 +49,7 @@ Result<size_t> parse_int(const syntax::Lit& lit, Span span, std::string_view fie
     return static_cast<size_t>(value.value());
 }
 
-Result<std::string> parse_string(const syntax::Lit& lit, Span span, std::string_view field) {
+Result<base::String> parse_string(const syntax::Lit& lit, Span span, base::Str field) {
     switch (lit.kind) {
         case syntax::LitKind::Str: return lit.str_value;
         // A token the parser could not classify passes as written.
@@ -57,12 +58,12 @@ Result<std::string> parse_string(const syntax::Lit& lit, Span span, std::string_
     }
 }
 
-Result<bool> parse_bool(const syntax::Lit& lit, Span span, std::string_view field) {
+Result<bool> parse_bool(const syntax::Lit& lit, Span span, base::Str field) {
     if (lit.kind != syntax::LitKind::Bool) return SyntaxError(failed_to_parse(field, "bool"), span);
     return lit.bool_value;
 }
 
-Result<syntax::Path> parse_path(const syntax::Lit& lit, Span span, std::string_view field) {
+Result<syntax::Path> parse_path(const syntax::Lit& lit, Span span, base::Str field) {
     if (lit.kind != syntax::LitKind::Str) return SyntaxError(failed_to_parse(field, "path"), span);
     // Whatever goes wrong below, the user sees the value they wrote rather
     // than a parser message about tokens they never typed.
@@ -82,9 +83,9 @@ namespace {
 
 // A string naming one variant; the conversion's message goes to the literal.
 template <class T>
-Result<T> parse_named(const syntax::Lit& lit, Span span, std::string_view option,
-                      FromStr<T> (*from_str)(std::string_view)) {
-    VK_TRY(std::string text, parse_string(lit, span, option));
+Result<T> parse_named(const syntax::Lit& lit, Span span, base::Str option,
+                      FromStr<T> (*from_str)(base::Str)) {
+    VK_TRY(base::String text, parse_string(lit, span, option));
     FromStr<T> named = from_str(text);
     if (!named.value) return SyntaxError(std::move(named.error), span);
     return *named.value;
@@ -130,7 +131,7 @@ Status Configuration::set_unhandled_panic(syntax::Lit lit, Span span) {
 
 Status Configuration::set_name(syntax::Lit lit, Span span) {
     VK_CHECK(check_unset(name_, "name", span));
-    VK_TRY(std::string text, parse_string(lit, span, "name"));
+    VK_TRY(base::String text, parse_string(lit, span, "name"));
     name_ = std::move(text);
     return syntax::ok();
 }

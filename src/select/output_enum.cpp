@@ -1,8 +1,6 @@
 #include "select/output_enum.hpp"
 
-#include <string>
-#include <string_view>
-
+#include "base/str.hpp"
 #include "base/vec.hpp"
 
 #include "tokens/quote.hpp"
@@ -25,11 +23,11 @@ tokens::TokenStream declare_output_enum(wire::RawStream input) {
     size_t n = branches.count();
     if (branches.malformed()) throw ExpansionFailure("velkor-macros: malformed token buffer");
 
-    base::Vec<std::string> variants;
+    base::Vec<base::String> variants;
     variants.reserve(n);
-    for (size_t i = 0; i < n; ++i) variants.push_back("_" + std::to_string(i));
+    for (size_t i = 0; i < n; ++i) variants.push_back("_" + base::decimal(i));
 
-    std::string_view mask;
+    base::Str mask;
     if (n <= 8) mask = "u8";
     else if (n <= 16) mask = "u16";
     else if (n <= 32) mask = "u32";
@@ -50,7 +48,7 @@ tokens::TokenStream declare_output_enum(wire::RawStream input) {
     }
     q.punct('>');
     q.group(Delimiter::Brace, [&](Quote& q) {
-        for (const std::string& v : variants)
+        for (const base::String& v : variants)
             q.ident(v).group(Delimiter::Parenthesis, [&](Quote& q) { q.ident(v); }).punct(',');
         q.ident("Disabled").punct(',');
     });

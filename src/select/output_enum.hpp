@@ -3,7 +3,8 @@
 #pragma once
 
 #include <exception>
-#include <string>
+
+#include "base/str.hpp"
 
 #include "tokens/token_stream.hpp"
 #include "tokens/wire.hpp"
@@ -17,11 +18,11 @@ namespace velkor_macros::select {
 // It unwinds to the C entry point, which hands the message to the compiler.
 class ExpansionFailure : public std::exception {
 public:
-    explicit ExpansionFailure(std::string message) : message_(std::move(message)) {}
-    const char* what() const noexcept override { return message_.c_str(); }
+    explicit ExpansionFailure(base::String message) : message_(std::move(message)) { message_ += '\0'; }
+    const char* what() const noexcept override { return message_.data(); }
 
 private:
-    std::string message_;
+    base::String message_;  // NUL-terminated, for what()
 };
 
 // The branch count is the number of top-level trees in the input's first

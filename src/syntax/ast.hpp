@@ -5,8 +5,7 @@
 // live side by side in one .cpp (lit, path, ty, attr, expr, item, pat).
 #pragma once
 
-#include <string>
-
+#include "base/str.hpp"
 #include "base/vec.hpp"
 
 #include "syntax/parse.hpp"
@@ -25,27 +24,27 @@ enum class LitKind { Str, ByteStr, CStr, Byte, Char, Int, Float, Bool, Verbatim 
 // the token stream but Bool literals here.
 struct Lit {
     LitKind kind = LitKind::Verbatim;
-    std::string text;  // the token text exactly as written
+    base::String text;  // the token text exactly as written
     Span span;
     // Str: the decoded content (escapes resolved, raw content as written),
     // without quotes and without the suffix.
-    std::string str_value;
+    base::String str_value;
     // Str, Int, Float, ...: the suffix after the literal proper ("" if none).
-    std::string suffix;
+    base::String suffix;
     // Bool: its value.
     bool bool_value = false;
     // Int: the value in base-10 digits, separators and suffix dropped.
-    std::string int_digits;
+    base::String int_digits;
 
     void to_tokens(TokenStream& out) const;
 };
 
 // Classifies one literal token's text (never fails: unreadable text is Verbatim).
-Lit classify_literal(std::string_view text, Span span);
+Lit classify_literal(base::Str text, Span span);
 // The next token as a literal (a Literal token, or the identifiers true/false).
 Result<Lit> parse_lit(ParseStream& in);
 // Decimal digits to u64; fails with "number too large to fit in target type".
-Result<uint64_t> base10_parse_u64(std::string_view digits, Span span);
+Result<uint64_t> base10_parse_u64(base::Str digits, Span span);
 
 // ---------------------------------------------------------------- paths
 

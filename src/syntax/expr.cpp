@@ -26,7 +26,7 @@ struct ExprContext {
 };
 
 // Keywords that begin an expression of their own form.
-bool is_expr_keyword(std::string_view t) {
+bool is_expr_keyword(base::Str t) {
     return t == "if" || t == "match" || t == "loop" || t == "while" || t == "for" || t == "unsafe" ||
            t == "async" || t == "const" || t == "move" || t == "return" || t == "break" || t == "continue" ||
            t == "yield" || t == "_";
@@ -41,7 +41,7 @@ bool can_start_expr(const ParseStream& in, ExprContext ctx) {
         case tokens::TreeKind::Literal: return true;
         case tokens::TreeKind::Group: return !(ctx.no_struct && t.delimiter() == Delimiter::Brace);
         case tokens::TreeKind::Ident: {
-            std::string_view text = t.text();
+            base::Str text = t.text();
             if (text == "true" || text == "false" || is_expr_keyword(text)) return true;
             if (text == "let") return ctx.allow_let;
             return detail::is_segment_ident(text, true);
@@ -121,7 +121,7 @@ bool at_closure(const ParseStream& in) {
 
 // A block-like expression or keyword form at the cursor, consumed whole.
 // Returns false (consuming nothing) when the keyword is none of these.
-Result<bool> scan_block_like(ParseStream& in, std::string_view kw) {
+Result<bool> scan_block_like(ParseStream& in, base::Str kw) {
     if (kw == "loop") {
         in.skip();
         VK_CHECK(expect_block(in));
@@ -248,7 +248,7 @@ Result<Need> scan_operand_step(ParseStream& in, ExprContext ctx, PathBounds& pat
         return in.error("an expression");
     }
 
-    std::string_view text = t.text();
+    base::Str text = t.text();
     if (text == "true" || text == "false" || text == "_") {
         in.skip();
         return Need::Continuation;
@@ -341,7 +341,7 @@ Status scan_cast_type(ParseStream& in) {
 }
 
 // Binary and assignment operators, longest first.
-constexpr std::string_view binary_ops[] = {
+constexpr base::Str binary_ops[] = {
     "<<=", ">>=", "&&", "||", "<<", ">>", "==", "!=", "<=", ">=", "+=", "-=", "*=", "/=", "%=",
     "^=",  "&=",  "|=", "+",  "-",  "*",  "/",  "%",  "^",  "&",  "|",  "<",  ">",  "=",
 };
@@ -386,7 +386,7 @@ Result<base::Opt<Need>> scan_continuation_step(ParseStream& in, ExprContext ctx)
     if (in.peek_op("=>") || in.peek_op("->") || in.peek_op("::")) return Step();
     if (in.op("..=")) return Step(Need::Operand);
     if (in.op("..")) return Step(can_start_expr(in, ctx) ? Need::Operand : Need::Continuation);
-    for (std::string_view op : binary_ops) {
+    for (base::Str op : binary_ops) {
         if (in.op(op)) return Step(Need::Operand);
     }
     return Step();

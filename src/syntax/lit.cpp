@@ -5,9 +5,8 @@
 // no lexer would produce (a stray backslash, a bad suffix) falls to Verbatim
 // instead of being half-decoded.
 #include <cstdint>
-#include <string>
-#include <string_view>
 
+#include "base/str.hpp"
 #include "base/vec.hpp"
 
 #include "syntax/ast.hpp"
@@ -29,7 +28,7 @@ int hex_value(char c) {
 }
 
 // One UTF-8 character at `i` (advancing `i`); false on a malformed sequence.
-bool decode_utf8(std::string_view s, size_t& i, char32_t& out) {
+bool decode_utf8(base::Str s, size_t& i, char32_t& out) {
     size_t len = 0;
     out = tokens::decode_utf8(s, i, len);
     i += len;
@@ -40,7 +39,7 @@ using tokens::append_utf8;
 
 // A literal suffix: empty, or `_` followed by at least one identifier
 // character, or an identifier-start character followed by any.
-bool valid_suffix(std::string_view s) {
+bool valid_suffix(base::Str s) {
     if (s.empty()) return true;
     size_t i = 0;
     char32_t c = 0;
@@ -58,7 +57,7 @@ bool valid_suffix(std::string_view s) {
 
 // The `\u{...}` escape after its `u`, at `i` on the `{`: up to six hex digits
 // (underscores between them allowed), a Unicode scalar value.
-bool read_unicode_escape(std::string_view s, size_t& i, char32_t& out) {
+bool read_unicode_escape(base::Str s, size_t& i, char32_t& out) {
     if (i >= s.size() || s[i] != '{') return false;
     ++i;
     if (i >= s.size() || !is_hex(s[i])) return false;
@@ -83,7 +82,7 @@ bool read_unicode_escape(std::string_view s, size_t& i, char32_t& out) {
 // Reads the body of a quoted literal from `i` (after the opening quote) up to
 // and including the closing `quote`, resolving escapes into `value`. Returns
 // false where the grammar refuses the text.
-bool read_quoted(std::string_view s, size_t& i, char quote, Quoted form, std::string& value, size_t& units) {
+bool read_quoted(base::Str s, size_t& i, char quote, Quoted form, base::String& value, size_t& units) {
     const bool bytes = form == Quoted::ByteStr || form == Quoted::Byte;
     const bool single = form == Quoted::Char || form == Quoted::Byte;
     units = 0;
@@ -153,7 +152,7 @@ bool read_quoted(std::string_view s, size_t& i, char quote, Quoted form, std::st
 
 // A raw string body from `i` (on the first `#` or the `"`): content taken as
 // written up to `"` followed by as many `#` as opened it.
-bool read_raw(std::string_view s, size_t& i, Quoted form, std::string& value) {
+bool read_raw(base::Str s, size_t& i, Quoted form, base::String& value) {
     size_t hashes = 0;
     while (i < s.size() && s[i] == '#') ++hashes, ++i;
     if (hashes > 255 || i >= s.size() || s[i] != '"') return false;
@@ -164,14 +163,14 @@ bool read_raw(std::string_view s, size_t& i, Quoted form, std::string& value) {
         size_t k = 0;
         while (k < hashes && i + 1 + k < s.size() && s[i + 1 + k] == '#') ++k;
         if (k != hashes) continue;
-        std::string_view content = s.substr(start, i - start);
+        base::Str content = s.substr(start, i - start);
         for (size_t j = 0; j < content.size();) {
             char32_t ch = 0;
             if (content[j] == '\r' || !decode_utf8(content, j, ch)) return false;
             if (form == Quoted::ByteStr && ch >= 0x80) return false;
             if (form == Quoted::CStr && ch == 0) return false;
         }
-        value.assign(content);
+        value = base::String(content);
         i += 1 + hashes;
         return true;
     }
@@ -180,7 +179,7 @@ bool read_raw(std::string_view s, size_t& i, Quoted form, std::string& value) {
 
 // Digits of `text` in `base` (underscores skipped) as base-10 digits, by
 // schoolbook multiplication on limbs of 10^9: integers of any length.
-std::string to_base10(std::string_view digits, int base) {
+base::String to_base10(base::Str digits, int base) {
     constexpr uint32_t limb = 1000000000;
     base::Vec<uint32_t> limbs;  // least significant first
     for (char c : digits) {
@@ -194,10 +193,10 @@ std::string to_base10(std::string_view digits, int base) {
         if (carry != 0) limbs.push_back(static_cast<uint32_t>(carry));
     }
     if (limbs.empty()) return "0";
-    std::string out = std::to_string(limbs.back());
+    base::String out = base::decimal(limbs.back());
     for (size_t k = limbs.size() - 1; k-- > 0;) {
-        std::string part = std::to_string(limbs[k]);
-        out.append(9 - part.size(), '0');
+        base::String part = base::decimal(limbs[k]);
+        for (size_t z = part.size(); z < 9; z++) out += '0';
         out += part;
     }
     return out;
@@ -214,7 +213,7 @@ bool is_digit_in(char c, int base) {
 
 // Whether the character at `i` starts an identifier (for the float rule that
 // `1.` is a float only when no `.`, `_` or identifier follows).
-bool starts_ident_at(std::string_view s, size_t i) {
+bool starts_ident_at(base::Str s, size_t i) {
     if (i >= s.size()) return false;
     if (s[i] == '_') return true;
     char32_t c = 0;
@@ -222,7 +221,7 @@ bool starts_ident_at(std::string_view s, size_t i) {
 }
 
 // A number literal: Int (with its base-10 digits) or Float, or Verbatim.
-void classify_number(std::string_view s, Lit& lit) {
+void classify_number(base::Str s, Lit& lit) {
     int base = 10;
     size_t i = 0;
     if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'o' || s[1] == 'b')) {
@@ -236,17 +235,17 @@ void classify_number(std::string_view s, Lit& lit) {
         ++i;
     }
     if (!any_digit) return;
-    std::string_view digits = s.substr(digits_start, i - digits_start);
+    base::Str digits = s.substr(digits_start, i - digits_start);
 
     if (base != 10) {
         // No decimal digit beyond the radix, no exponent and no fraction may
         // stick to a binary or octal literal; hex digits already took `e`.
         if (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.' || s[i] == 'e' || s[i] == 'E')) return;
-        std::string_view suffix = s.substr(i);
+        base::Str suffix = s.substr(i);
         if (!valid_suffix(suffix)) return;
         lit.kind = LitKind::Int;
         lit.int_digits = to_base10(digits, base);
-        lit.suffix = std::string(suffix);
+        lit.suffix = base::String(suffix);
         return;
     }
 
@@ -274,12 +273,12 @@ void classify_number(std::string_view s, Lit& lit) {
         is_float = true;
         i = j;
     }
-    std::string_view suffix = s.substr(i);
+    base::Str suffix = s.substr(i);
     if (!valid_suffix(suffix)) return;
     if (ends_in_dot && !suffix.empty()) return;
     // `1f32` is an integer token that stands for a float.
     if (!is_float && (suffix == "f32" || suffix == "f64")) is_float = true;
-    lit.suffix = std::string(suffix);
+    lit.suffix = base::String(suffix);
     if (is_float) {
         lit.kind = LitKind::Float;
         return;
@@ -290,34 +289,34 @@ void classify_number(std::string_view s, Lit& lit) {
 
 // A quoted literal `"..."`, `'...'` with its prefix already skipped to `i`
 // (on the quote): sets the kind when the whole text is well formed.
-void classify_quoted(std::string_view s, size_t i, Quoted form, LitKind kind, Lit& lit) {
+void classify_quoted(base::Str s, size_t i, Quoted form, LitKind kind, Lit& lit) {
     char quote = s[i++];
-    std::string value;
+    base::String value;
     size_t units = 0;
     if (!read_quoted(s, i, quote, form, value, units)) return;
     if ((form == Quoted::Char || form == Quoted::Byte) && units != 1) return;
-    std::string_view suffix = s.substr(i);
+    base::Str suffix = s.substr(i);
     if (!valid_suffix(suffix)) return;
     lit.kind = kind;
-    lit.suffix = std::string(suffix);
+    lit.suffix = base::String(suffix);
     if (kind == LitKind::Str) lit.str_value = std::move(value);
 }
 
-void classify_raw(std::string_view s, size_t i, Quoted form, LitKind kind, Lit& lit) {
-    std::string value;
+void classify_raw(base::Str s, size_t i, Quoted form, LitKind kind, Lit& lit) {
+    base::String value;
     if (!read_raw(s, i, form, value)) return;
-    std::string_view suffix = s.substr(i);
+    base::Str suffix = s.substr(i);
     if (!valid_suffix(suffix)) return;
     lit.kind = kind;
-    lit.suffix = std::string(suffix);
+    lit.suffix = base::String(suffix);
     if (kind == LitKind::Str) lit.str_value = std::move(value);
 }
 
 }  // namespace
 
-Lit classify_literal(std::string_view text, Span span) {
+Lit classify_literal(base::Str text, Span span) {
     Lit lit;
-    lit.text = std::string(text);
+    lit.text = base::String(text);
     lit.span = span;
     if (text.empty()) return lit;
     if (text == "true" || text == "false") {
@@ -364,7 +363,7 @@ Result<Lit> parse_lit(ParseStream& in) {
     return in.error("literal");
 }
 
-Result<uint64_t> base10_parse_u64(std::string_view digits, Span span) {
+Result<uint64_t> base10_parse_u64(base::Str digits, Span span) {
     if (digits.empty()) return SyntaxError("cannot parse integer from empty string", span);
     uint64_t value = 0;
     for (char c : digits) {

@@ -42,7 +42,7 @@ VK_HOT bool ParseStream::peek_punct(char c, size_t n) const {
     return peek(t, n) && t.is_punct(c);
 }
 
-VK_HOT bool ParseStream::peek_op(std::string_view text) const {
+VK_HOT bool ParseStream::peek_op(base::Str text) const {
     Cursor c = cursor_;
     for (size_t i = 0; i < text.size(); ++i) {
         if (c.eof()) return false;
@@ -55,7 +55,7 @@ VK_HOT bool ParseStream::peek_op(std::string_view text) const {
     return !text.empty();
 }
 
-VK_HOT bool ParseStream::peek_ident(std::string_view text, size_t n) const {
+VK_HOT bool ParseStream::peek_ident(base::Str text, size_t n) const {
     TreeRef t;
     return peek(t, n) && t.is_ident(text);
 }
@@ -122,12 +122,12 @@ Span ParseStream::span() const { return eof() ? end_span_ : cursor_.tree().span(
 base::Opt<Ident> ParseStream::ident() {
     if (eof() || !cursor_.tree().is_ident()) return base::none;
     TreeRef t = cursor_.tree();
-    Ident id{std::string(t.text()), t.span()};
+    Ident id{base::String(t.text()), t.span()};
     cursor_ = cursor_.next();
     return id;
 }
 
-base::Opt<Ident> ParseStream::keyword(std::string_view text) {
+base::Opt<Ident> ParseStream::keyword(base::Str text) {
     if (!peek_ident(text)) return base::none;
     return ident();
 }
@@ -140,10 +140,10 @@ VK_HOT base::Opt<Punct> ParseStream::punct(char c) {
     return p;
 }
 
-base::Opt<Op> ParseStream::op(std::string_view text) {
+base::Opt<Op> ParseStream::op(base::Str text) {
     if (!peek_op(text)) return base::none;
     Op o;
-    o.text = std::string(text);
+    o.text = base::String(text);
     for (size_t i = 0; i < text.size(); ++i) {
         o.spans.push_back(cursor_.tree().span());
         o.last_spacing = cursor_.tree().spacing();
@@ -155,7 +155,7 @@ base::Opt<Op> ParseStream::op(std::string_view text) {
 base::Opt<LitToken> ParseStream::literal() {
     if (!peek_literal()) return base::none;
     TreeRef t = cursor_.tree();
-    LitToken l{std::string(t.text()), t.span()};
+    LitToken l{base::String(t.text()), t.span()};
     cursor_ = cursor_.next();
     return l;
 }
@@ -252,15 +252,15 @@ VK_HOT void ParseStream::skip() {
 
 // ---- errors
 
-SyntaxError ParseStream::error(std::string_view expected) const {
-    std::string msg;
+SyntaxError ParseStream::error(base::Str expected) const {
+    base::String msg;
     if (eof()) msg = "unexpected end of input, ";
     msg += "expected ";
     msg += expected;
     return SyntaxError(std::move(msg), span());
 }
 
-SyntaxError ParseStream::error_here(std::string message) const { return SyntaxError(std::move(message), span()); }
+SyntaxError ParseStream::error_here(base::String message) const { return SyntaxError(std::move(message), span()); }
 
 bool ParseStream::enter() const {
     if (context_ == nullptr) return true;

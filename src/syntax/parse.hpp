@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <new>
 #include <utility>
 
+#include "base/str.hpp"
 #include "base/vec.hpp"
 
 #include "tokens/token_stream.hpp"
@@ -24,11 +23,11 @@ using tokens::TreeRef;
 // A user-facing error: a message with the span of the offending tokens.
 class SyntaxError {
 public:
-    SyntaxError(std::string message, Span span) : message_(std::move(message)), start_(span), end_(span) {}
-    SyntaxError(std::string message, Span start, Span end)
+    SyntaxError(base::String message, Span span) : message_(std::move(message)), start_(span), end_(span) {}
+    SyntaxError(base::String message, Span start, Span end)
         : message_(std::move(message)), start_(start), end_(end) {}
 
-    VK_INLINE const std::string& message() const { return message_; }
+    VK_INLINE const base::String& message() const { return message_; }
     VK_INLINE Span start() const { return start_; }
     VK_INLINE Span end() const { return end_; }
 
@@ -38,7 +37,7 @@ public:
     void to_compile_error(TokenStream& out) const;
 
 private:
-    std::string message_;
+    base::String message_;
     Span start_;
     Span end_;
 };
@@ -141,7 +140,7 @@ private:
 
 // An identifier token; `text` keeps a raw identifier's `r#`.
 struct Ident {
-    std::string text;
+    base::String text;
     Span span;
     VK_INLINE bool is_raw() const { return text.size() > 2 && text[0] == 'r' && text[1] == '#'; }
     void to_tokens(TokenStream& out) const { out.push_ident(text, span); }
@@ -157,7 +156,7 @@ struct Punct {
 
 // A multi-character operator such as `::`, `->`, `..=`: one span per character.
 struct Op {
-    std::string text;
+    base::String text;
     base::Vec<Span> spans;
     // Spacing of the last character as read: joint when another punct
     // follows directly (`::<`, `->&`), which printing must keep.
@@ -169,7 +168,7 @@ struct Op {
 
 // A literal token.
 struct LitToken {
-    std::string text;
+    base::String text;
     Span span;
     void to_tokens(TokenStream& out) const { out.push_literal(text, span); }
 };
@@ -236,8 +235,8 @@ public:
     VK_INLINE bool peek(TreeRef& out, size_t n = 0) const { return cursor_.peek(n, out); }
     bool peek_punct(char c, size_t n = 0) const;
     // `text` as joint punctuation at the cursor (`::`, `->`, `..=`).
-    bool peek_op(std::string_view text) const;
-    bool peek_ident(std::string_view text, size_t n = 0) const;
+    bool peek_op(base::Str text) const;
+    bool peek_ident(base::Str text, size_t n = 0) const;
     bool peek_any_ident(size_t n = 0) const;
     bool peek_literal(size_t n = 0) const;
     bool peek_group(Delimiter d, size_t n = 0) const;
@@ -258,9 +257,9 @@ public:
     // lifetime() reads through a fragment's invisible groups; every other
     // kind of fragment is read by read_fragment where the grammar expects it.
     base::Opt<Ident> ident();  // any identifier, keywords included
-    base::Opt<Ident> keyword(std::string_view text);
+    base::Opt<Ident> keyword(base::Str text);
     base::Opt<Punct> punct(char c);
-    base::Opt<Op> op(std::string_view text);
+    base::Opt<Op> op(base::Str text);
     base::Opt<LitToken> literal();
     base::Opt<Lifetime> lifetime();
     // A group with the given delimiter: its token and a stream over its contents.
@@ -272,9 +271,9 @@ public:
 
     // "expected X" at the current tree, or "unexpected end of input, expected X"
     // at end_span() when the input is exhausted.
-    SyntaxError error(std::string_view expected) const;
+    SyntaxError error(base::Str expected) const;
     // A message at the current tree (or end_span()) as it stands.
-    SyntaxError error_here(std::string message) const;
+    SyntaxError error_here(base::String message) const;
 
     // Guards recursion: returns false (and the caller should fail with
     // error_too_deep()) past max_nesting. Pair with leave().

@@ -23,7 +23,7 @@ TokenStream consumed_since(const ParseStream& start, const ParseStream& in) {
     return out;
 }
 
-bool is_path_keyword(std::string_view text) {
+bool is_path_keyword(base::Str text) {
     return text == "self" || text == "Self" || text == "super" || text == "crate" || text == "$crate";
 }
 
@@ -183,7 +183,8 @@ Status field_pat(ParseStream& in, FieldPat& f) {
     TreeRef t;
     if (look.peek(t) && t.is_literal()) {
         // A tuple index: decimal digits, nothing else.
-        member = t.text().find_first_not_of("0123456789") == std::string_view::npos;
+        member = true;
+        for (char c : t.text()) member = member && c >= '0' && c <= '9';
         f.member_index = look.literal();
     } else if (!look.peek_ident("ref") && !look.peek_ident("mut")) {
         f.member_ident = look.ident();
@@ -335,7 +336,7 @@ Status verbatim(ParseStream& in, PatKind kind, Pat& out) {
 }
 
 // A pattern that starts with an identifier.
-Status ident_start(ParseStream& in, std::string_view text, bool allow_range, Pat& out) {
+Status ident_start(ParseStream& in, base::Str text, bool allow_range, Pat& out) {
     if (text == "_") {
         out.kind = PatKind::Wild;
         in.token_tree(out.tokens);

@@ -7,9 +7,9 @@ namespace syntax {
 
 namespace detail {
 
-bool is_keyword(std::string_view text) {
+bool is_keyword(base::Str text) {
     // Sorted, for the binary search.
-    static constexpr std::string_view keywords[] = {
+    static constexpr base::Str keywords[] = {
         "Self",   "abstract", "as",      "async",  "await",  "become", "box",    "break",  "const",
         "continue", "crate",  "do",      "dyn",    "else",   "enum",   "extern", "false",  "final",
         "fn",     "for",      "if",      "impl",   "in",     "let",    "loop",   "macro",  "match",
@@ -28,7 +28,7 @@ bool is_keyword(std::string_view text) {
     return lo < sizeof keywords / sizeof keywords[0] && keywords[lo] == text;
 }
 
-bool is_segment_ident(std::string_view text, bool allow_self_type) {
+bool is_segment_ident(base::Str text, bool allow_self_type) {
     if (text == "self" || text == "super" || text == "crate" || text == "$crate") return true;
     if (text == "Self") return allow_self_type;
     return text != "_" && !is_keyword(text);
@@ -56,7 +56,7 @@ const PathSegment* binding_name(const Type& ty) {
     if (seg.args_kind == PathArgsKind::Parenthesized || !detail::is_segment_ident(seg.ident.text, false)) return nullptr;
     // A forwarded type is a type argument, never a name.
     if (ty.tokens.empty() || !ty.tokens.cursor().tree().is_ident()) return nullptr;
-    std::string_view name = seg.ident.text;
+    base::Str name = seg.ident.text;
     if (name == "self" || name == "super" || name == "crate" || name == "$crate") return nullptr;
     return &seg;
 }

@@ -2,8 +2,9 @@
 // share: keyword tests, token ranges, the type-position qualified path.
 #pragma once
 
-#include <string_view>
 #include <utility>
+
+#include "base/str.hpp"
 
 #include "syntax/ast.hpp"
 
@@ -11,12 +12,12 @@ namespace syntax::detail {
 
 // Strict and reserved keywords of the 2018+ editions. `gen` stays an
 // identifier: code of earlier editions names things `gen`.
-bool is_keyword(std::string_view text);
+bool is_keyword(base::Str text);
 
 // Whether an identifier can stand as a path segment: any non-keyword (raw
 // identifiers included) and `self`, `super`, `crate`, `$crate`; `Self` too
 // unless the path is module-style.
-bool is_segment_ident(std::string_view text, bool allow_self_type);
+bool is_segment_ident(base::Str text, bool allow_self_type);
 
 // The trees from `start` up to `end`, two cursors of one sibling range.
 inline Cursor token_range(Cursor start, Cursor end) { return Cursor(start.stream(), start.pos(), end.pos()); }

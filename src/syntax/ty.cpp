@@ -25,7 +25,7 @@ bool peek_bound_start(const ParseStream& in) {
     // parse_bound reads through or reports on.
     if (t.is_group()) return t.delimiter() == Delimiter::Parenthesis || t.delimiter() == Delimiter::None;
     if (!t.is_ident()) return false;
-    std::string_view s = t.text();
+    base::Str s = t.text();
     return s == "for" || s == "use" || s == "async" || detail::is_segment_ident(s, true);
 }
 
@@ -320,7 +320,7 @@ Status parse_type_body(ParseStream& in, bool allow_plus, Type& ty) {
         }
     }
     if (!t.is_ident()) return in.error("type");
-    std::string_view word = t.text();
+    base::Str word = t.text();
     if (word == "_") {
         in.skip();
         ty.kind = TypeKind::Infer;

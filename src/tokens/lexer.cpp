@@ -43,7 +43,7 @@ bool is_punct_char(char32_t c) {
 
 // Decodes the UTF-8 character at text[i] (the text was validated up front);
 // kEof past the end.
-char32_t decode_at(std::string_view text, size_t i, size_t* len = nullptr) {
+char32_t decode_at(base::Str text, size_t i, size_t* len = nullptr) {
     if (i >= text.size()) {
         if (len) *len = 0;
         return kEof;
@@ -67,7 +67,7 @@ char32_t decode_at(std::string_view text, size_t i, size_t* len = nullptr) {
 }
 
 // Offset of the first byte that does not start valid UTF-8, or npos.
-size_t invalid_utf8_at(std::string_view s) {
+size_t invalid_utf8_at(base::Str s) {
     size_t i = 0;
     while (i < s.size()) {
         if (static_cast<unsigned char>(s[i]) < 0x80) {
@@ -79,10 +79,10 @@ size_t invalid_utf8_at(std::string_view s) {
         if (len == 0) return i;
         i += len;
     }
-    return std::string_view::npos;
+    return base::Str::npos;
 }
 
-bool has_non_ascii(std::string_view s) {
+bool has_non_ascii(base::Str s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80) return true;
     return false;
@@ -90,12 +90,12 @@ bool has_non_ascii(std::string_view s) {
 
 // `c` as messages show it: the character in backticks, with its code point
 // when it is not plain visible ASCII.
-std::string describe_char(char32_t c) {
+base::String describe_char(char32_t c) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    if (c > 0x20 && c < 0x7F) return std::string("`") + static_cast<char>(c) + "`";
+    if (c > 0x20 && c < 0x7F) return base::String("`") + static_cast<char>(c) + "`";
     if (c < 0x80 || is_whitespace(c) || is_debug_escaped(c)) return code;
-    std::string out = "`";
+    base::String out = "`";
     append_utf8(out, c);
     return out + "` (" + code + ")";
 }
@@ -119,7 +119,7 @@ const char* mode_noun(Mode m) {
 
 class Lexer {
 public:
-    Lexer(std::string_view text, const LexOptions& options) : text_(text), options_(options) {
+    Lexer(base::Str text, const LexOptions& options) : text_(text), options_(options) {
         // A leading byte order mark is not part of the text, nor of its columns.
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
         next_span_ = options.first_span_index;
@@ -133,7 +133,7 @@ public:
     LexResult run() {
         LexResult result;
         size_t bad = invalid_utf8_at(text_);
-        if (bad != std::string_view::npos) {
+        if (bad != base::Str::npos) {
             fail(bad, "the text is not valid UTF-8");
         } else {
             out_.reserve(text_.size() / 3 + 8, text_.size() / 2 + 8);
@@ -240,7 +240,7 @@ private:
 
     // ---- errors
 
-    void fail(size_t offset, std::string message) {
+    void fail(size_t offset, base::String message) {
         if (failed_) return;
         failed_ = true;
         error_.message = std::move(message);
@@ -251,10 +251,10 @@ private:
         position(offset, error_.line, error_.column);
     }
 
-    std::string where(size_t offset) {
+    base::String where(size_t offset) {
         uint32_t line = 0, column = 0;
         position(offset, line, column);
-        return "line " + std::to_string(line) + ", column " + std::to_string(column);
+        return "line " + base::decimal(line) + ", column " + base::decimal(column);
     }
 
     // ---- the main loop
@@ -313,7 +313,7 @@ private:
         }
         if (!failed_ && !stack_.empty()) {
             const OpenGroup& g = stack_.back();
-            fail(g.offset, std::string("unclosed delimiter: this `") + open_text(g.delimiter) +
+            fail(g.offset, base::String("unclosed delimiter: this `") + open_text(g.delimiter) +
                                "` is never closed");
         }
     }
@@ -349,12 +349,12 @@ private:
     size_t close(size_t i, Delimiter d) {
         const char* closing = close_text(d);
         if (stack_.empty()) {
-            fail(i, std::string("unexpected closing delimiter `") + closing + "`: nothing is open");
+            fail(i, base::String("unexpected closing delimiter `") + closing + "`: nothing is open");
             return i + 1;
         }
         const OpenGroup g = stack_.back();
         if (g.delimiter != d) {
-            fail(i, std::string("mismatched closing delimiter `") + closing + "`: the `" + open_text(g.delimiter) +
+            fail(i, base::String("mismatched closing delimiter `") + closing + "`: the `" + open_text(g.delimiter) +
                         "` at " + where(g.offset) + " is still open");
             return i + 1;
         }
@@ -371,7 +371,7 @@ private:
 
     size_t line_comment(size_t i) {
         size_t end = text_.find('\n', i);
-        if (end == std::string_view::npos) end = text_.size();
+        if (end == base::Str::npos) end = text_.size();
         char third = i + 2 < end ? text_[i + 2] : '\0';
         bool inner = third == '!';
         bool outer = third == '/' && !(i + 3 < end && text_[i + 3] == '/');
@@ -412,13 +412,14 @@ private:
     // doc comments to macros. Every token takes the comment's position.
     void doc_comment(size_t begin, size_t end, size_t content_begin, size_t content_end, bool inner,
                      const char* kind) {
-        std::string_view content = text_.substr(content_begin, content_end - content_begin);
+        base::Str content = text_.substr(content_begin, content_end - content_begin);
         size_t cr = content.find('\r');
-        if (cr != std::string_view::npos) {
-            fail(content_begin + cr, std::string("bare CR not allowed in a ") + kind + " doc comment");
+        if (cr != base::Str::npos) {
+            fail(content_begin + cr, base::String("bare CR not allowed in a ") + kind + " doc comment");
             return;
         }
-        scratch_.assign(1, '"');
+        scratch_.clear();
+        scratch_ += '"';
         for (size_t k = 0; k < content.size();) {
             size_t len = 0;
             char32_t c = decode_at(content, k, &len);
@@ -473,18 +474,18 @@ private:
     // An identifier or lifetime right before `#`, `"` or `'`: a prefix the
     // 2021 edition reserves.
     void unknown_prefix(size_t i, size_t end) {
-        fail(i, "prefix `" + std::string(text_.substr(i, end - i)) +
+        fail(i, "prefix `" + base::String(text_.substr(i, end - i)) +
                     "` is unknown (reserved since the 2021 edition); add a space after it");
     }
 
     // The compiler keeps identifiers in Normalization Form C.
-    void push_ident(std::string_view name, std::string_view prefix, Span span) {
+    void push_ident(base::Str name, base::Str prefix, Span span) {
         if (!has_non_ascii(name) && prefix.empty()) {
             out_.push_ident(name, span);
             return;
         }
-        std::string text(prefix);
-        text += has_non_ascii(name) ? to_nfc(name) : std::string(name);
+        base::String text(prefix);
+        text += has_non_ascii(name) ? to_nfc(name) : base::String(name);
         out_.push_ident(text, span);
     }
 
@@ -514,16 +515,16 @@ private:
     }
 
     // The names a raw identifier cannot have: path roots and `_`.
-    static bool forbidden_raw(std::string_view name) {
+    static bool forbidden_raw(base::Str name) {
         return name == "crate" || name == "self" || name == "super" || name == "Self" || name == "_";
     }
 
     size_t raw_identifier(size_t i) {
         size_t name_begin = i + 2;
         size_t end = skip_id_continue(name_begin + char_len(name_begin));
-        std::string_view name = text_.substr(name_begin, end - name_begin);
+        base::Str name = text_.substr(name_begin, end - name_begin);
         if (forbidden_raw(name)) {
-            fail(i, "`" + std::string(name) + "` cannot be a raw identifier");
+            fail(i, "`" + base::String(name) + "` cannot be a raw identifier");
             return end;
         }
         push_ident(name, "r#", span_for(i, end));
@@ -543,13 +544,13 @@ private:
             char32_t c3 = peek_at(i + 3, len3);
             if (is_id_start(c3)) {
                 size_t end = skip_id_continue(i + 3 + len3);
-                std::string_view name = text_.substr(i + 3, end - i - 3);
+                base::Str name = text_.substr(i + 3, end - i - 3);
                 if (peek(end) == '\'') {
                     fail(i, "a raw lifetime cannot be followed by `'`");
                     return end;
                 }
                 if (forbidden_raw(name)) {
-                    fail(i, "`" + std::string(name) + "` cannot be a raw lifetime");
+                    fail(i, "`" + base::String(name) + "` cannot be a raw lifetime");
                     return end;
                 }
                 push_lifetime(i, end);
@@ -583,7 +584,7 @@ private:
         SourcePosition p{};
         if (map_ != nullptr) p = source_position(i, end);
         out_.push_punct('\'', Spacing::Joint, span_at(p));
-        std::string_view name = text_.substr(i + 1, end - i - 1);
+        base::Str name = text_.substr(i + 1, end - i - 1);
         if (name.substr(0, 2) == "r#") {
             push_ident(name.substr(2), "r#", span_at(p));
         } else {
@@ -604,7 +605,7 @@ private:
     // A quoted literal whose prefix runs from `begin` to the quote at `q`.
     size_t quoted_literal(size_t begin, size_t q, Mode mode) {
         size_t n = text_.size();
-        size_t close = std::string_view::npos;
+        size_t close = base::Str::npos;
         if (mode_is_single(mode)) {
             // The compiler's rule: a one-character literal, or a scan to the
             // next quote that gives up at a line end not followed by a quote,
@@ -626,7 +627,7 @@ private:
                     j += (c == '\\') ? 1 + (j + 1 < n ? char_len(j + 1) : 0) : char_len(j);
                 }
             }
-            if (close == std::string_view::npos) {
+            if (close == base::Str::npos) {
                 fail(begin, mode == Mode::Char ? "unterminated character literal" : "unterminated byte literal");
                 return n;
             }
@@ -644,8 +645,8 @@ private:
                     ++j;
                 }
             }
-            if (close == std::string_view::npos) {
-                fail(begin, std::string("unterminated ") + mode_noun(mode));
+            if (close == base::Str::npos) {
+                fail(begin, base::String("unterminated ") + mode_noun(mode));
                 return n;
             }
         }
@@ -733,7 +734,7 @@ private:
                     return end;
                 }
                 if (!mode_allows_unicode(mode)) {
-                    fail(j, std::string("unicode escape in a ") + mode_noun(mode) + ": only ASCII is allowed");
+                    fail(j, base::String("unicode escape in a ") + mode_noun(mode) + ": only ASCII is allowed");
                     return end;
                 }
                 if (v > 0x10FFFF) {
@@ -748,8 +749,8 @@ private:
                 return m + 1;
             }
             default:
-                fail(j, "unknown character escape: `\\" + (c < 0x80 ? std::string(1, static_cast<char>(c))
-                                                                   : std::string(text_.substr(k, char_len(k)))) +
+                fail(j, "unknown character escape: `\\" + (c < 0x80 ? base::String() + static_cast<char>(c)
+                                                                   : base::String(text_.substr(k, char_len(k)))) +
                             "`");
                 return end;
         }
@@ -780,16 +781,16 @@ private:
                 }
             } else {
                 if (c == '\r') {
-                    fail(j, std::string("bare CR not allowed in a ") + mode_noun(mode) + "; write `\\r`");
+                    fail(j, base::String("bare CR not allowed in a ") + mode_noun(mode) + "; write `\\r`");
                     return;
                 }
                 if (mode_is_single(mode) && (c == '\n' || c == '\t' || c == '\'')) {
-                    fail(j, std::string("this character must be escaped in a ") + mode_noun(mode) + ": " +
+                    fail(j, base::String("this character must be escaped in a ") + mode_noun(mode) + ": " +
                                 describe_char(c));
                     return;
                 }
                 if (c >= 0x80 && !mode_allows_unicode(mode)) {
-                    fail(j, std::string("non-ASCII character in a ") + mode_noun(mode) + ": " + describe_char(c));
+                    fail(j, base::String("non-ASCII character in a ") + mode_noun(mode) + ": " + describe_char(c));
                     return;
                 }
                 if (mode == Mode::CStr && c == 0) {
@@ -802,9 +803,9 @@ private:
         }
         if (failed_ || !mode_is_single(mode)) return;
         if (count == 0) {
-            fail(begin - 1, std::string("empty ") + mode_noun(mode));
+            fail(begin - 1, base::String("empty ") + mode_noun(mode));
         } else if (count > 1) {
-            fail(begin - 1, std::string(mode_noun(mode)) + " may only contain one character");
+            fail(begin - 1, base::String(mode_noun(mode)) + " may only contain one character");
         }
     }
 
@@ -822,13 +823,13 @@ private:
             return n;
         }
         if (j >= n || text_[j] != '"') {
-            fail(begin, j >= n ? std::string("unterminated raw string: expected `\"` after the `#` symbols")
+            fail(begin, j >= n ? base::String("unterminated raw string: expected `\"` after the `#` symbols")
                                : "found invalid character " + describe_char(peek(j)) +
                                      "; only `#` is allowed in raw string delimitation");
             return n;
         }
         size_t content = j + 1;
-        size_t close = std::string_view::npos;
+        size_t close = base::Str::npos;
         for (size_t k = content; k < n; ++k) {
             if (text_[k] != '"') continue;
             size_t m = 0;
@@ -838,16 +839,16 @@ private:
                 break;
             }
         }
-        if (close == std::string_view::npos) {
-            fail(begin, "unterminated raw " + std::string(mode_noun(mode)) + ": expected `\"` followed by " +
-                            std::to_string(hashes) + " `#`");
+        if (close == base::Str::npos) {
+            fail(begin, "unterminated raw " + base::String(mode_noun(mode)) + ": expected `\"` followed by " +
+                            base::decimal(hashes) + " `#`");
             return n;
         }
         for (size_t k = content; k < close;) {
             size_t len = 0;
             char32_t c = peek_at(k, len);
             if (c == '\r') {
-                fail(k, "bare CR not allowed in a raw " + std::string(mode_noun(mode)));
+                fail(k, "bare CR not allowed in a raw " + base::String(mode_noun(mode)));
                 return n;
             }
             if (mode == Mode::ByteStr && c >= 0x80) {
@@ -921,7 +922,7 @@ private:
             return j;
         }
         if (is_float && base != 10) {
-            fail(i, std::string(base == 2 ? "binary" : base == 8 ? "octal" : "hexadecimal") +
+            fail(i, base::String(base == 2 ? "binary" : base == 8 ? "octal" : "hexadecimal") +
                         " float literal is not supported");
             return j;
         }
@@ -929,7 +930,7 @@ private:
             for (size_t k = i + 2; k < digits_end; ++k) {
                 char d = text_[k];
                 if (d != '_' && d - '0' >= base) {
-                    fail(k, "invalid digit for a base " + std::to_string(base) + " literal");
+                    fail(k, "invalid digit for a base " + base::decimal(base) + " literal");
                     return j;
                 }
             }
@@ -949,13 +950,13 @@ private:
         return j;
     }
 
-    std::string_view text_;
+    base::Str text_;
     const LexOptions& options_;
     SourceMap* map_ = nullptr;
     uint32_t next_span_ = 1;
     TokenStream out_;
     base::Vec<OpenGroup> stack_;
-    std::string scratch_;
+    base::String scratch_;
     bool failed_ = false;
     LexError error_;
     // The position cache: offset, and the line and column there.
@@ -966,14 +967,14 @@ private:
 
 }  // namespace
 
-LexResult lex(std::string_view text, const LexOptions& options) {
+LexResult lex(base::Str text, const LexOptions& options) {
     // The compiler reads `\r\n` as `\n` before it lexes; only then is a
     // carriage return an error where it stands alone.
-    if (text.find("\r\n") == std::string_view::npos) return Lexer(text, options).run();
-    std::string normalized;
+    if (text.find("\r\n") == base::Str::npos) return Lexer(text, options).run();
+    base::String normalized;
     normalized.reserve(text.size());
     size_t from = 0;
-    for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2)) {
+    for (size_t at = text.find("\r\n"); at != base::Str::npos; at = text.find("\r\n", at + 2)) {
         normalized.append(text.substr(from, at - from));
         from = at + 1;  // keep the `\n`
     }

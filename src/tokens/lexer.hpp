@@ -2,9 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
+#include "base/str.hpp"
 #include "base/vec.hpp"
 
 #include "tokens/token_stream.hpp"
@@ -32,7 +31,7 @@ struct SourceMap {
 };
 
 struct LexError {
-    std::string message;
+    base::String message;
     uint32_t line = 0;
     uint32_t column = 0;
 };
@@ -54,11 +53,11 @@ struct LexOptions {
     SourceMap* map = nullptr;
 };
 
-LexResult lex(std::string_view text, const LexOptions& options = {});
+LexResult lex(base::Str text, const LexOptions& options = {});
 
 // Every token with one span: how text generated or taken from a string
 // literal becomes tokens.
-inline LexResult lex_with_span(std::string_view text, Span span) {
+inline LexResult lex_with_span(base::Str text, Span span) {
     LexOptions o;
     o.use_fixed_span = true;
     o.fixed_span = span;

@@ -2,9 +2,9 @@
 
 namespace tokens {
 
-std::string string_literal(std::string_view text) {
+base::String string_literal(base::Str text) {
     static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
+    base::String out;
     out.reserve(text.size() + 2);
     out += '"';
     for (size_t i = 0; i < text.size(); ++i) {
@@ -48,7 +48,7 @@ std::string string_literal(std::string_view text) {
     return out;
 }
 
-Quote& Quote::op(std::string_view chars) {
+Quote& Quote::op(base::Str chars) {
     for (size_t i = 0; i < chars.size(); ++i)
         out_->push_punct(chars[i], i + 1 < chars.size() ? Spacing::Joint : Spacing::Alone, span_);
     return *this;
@@ -62,11 +62,11 @@ Quote& Quote::group(Delimiter delimiter, const TokenStream& inner) {
 }
 
 Quote& Quote::usize(uint64_t value) {
-    out_->push_literal(std::to_string(value) + "usize", span_);
+    out_->push_literal(base::decimal(value) + "usize", span_);
     return *this;
 }
 
-Quote& Quote::string(std::string_view text) {
+Quote& Quote::string(base::Str text) {
     out_->push_literal(string_literal(text), span_);
     return *this;
 }

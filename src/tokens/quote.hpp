@@ -11,9 +11,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <type_traits>
+
+#include "base/str.hpp"
 
 #include "tokens/token_stream.hpp"
 
@@ -21,7 +21,7 @@ namespace tokens {
 
 // `text` as a Rust string literal, quotes included, escaped so that the
 // literal's value is `text` again.
-std::string string_literal(std::string_view text);
+base::String string_literal(base::Str text);
 
 class Quote {
 public:
@@ -32,8 +32,8 @@ public:
     TokenStream& stream() const { return *out_; }
 
     // An identifier or keyword; a text starting with `r#` is a raw identifier.
-    Quote& ident(std::string_view text) { return ident(text, span_); }
-    Quote& ident(std::string_view text, Span span) {
+    Quote& ident(base::Str text) { return ident(text, span_); }
+    Quote& ident(base::Str text, Span span) {
         out_->push_ident(text, span);
         return *this;
     }
@@ -44,7 +44,7 @@ public:
     }
     // A multi-character operator (`::`, `->`, `=>`, `>>`): every character but
     // the last joint to the next.
-    Quote& op(std::string_view chars);
+    Quote& op(base::Str chars);
     // A group around what `body(Quote&)` appends, the group and the body's
     // tokens at this builder's span.
     template <class Body>
@@ -58,14 +58,14 @@ public:
     // A group around a copy of `inner`, which keeps its spans.
     Quote& group(Delimiter delimiter, const TokenStream& inner);
     // A literal exactly as written (`1`, `"x"`, `b'a'`).
-    Quote& literal(std::string_view text) {
+    Quote& literal(base::Str text) {
         out_->push_literal(text, span_);
         return *this;
     }
     // `4usize`.
     Quote& usize(uint64_t value);
     // A string literal whose value is `text`.
-    Quote& string(std::string_view text);
+    Quote& string(base::Str text);
     // Copies of existing tokens, which keep their spans.
     Quote& stream(const TokenStream& tokens) {
         out_->append(tokens);

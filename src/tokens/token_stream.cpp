@@ -25,13 +25,13 @@ VK_HOT size_t Cursor::count() const {
 
 // ---- TokenStream building
 
-VK_HOT uint32_t TokenStream::intern(std::string_view text) {
+VK_HOT uint32_t TokenStream::intern(base::Str text) {
     auto begin = static_cast<uint32_t>(pool_.size());
     pool_.append(text.data(), text.data() + text.size());
     return begin;
 }
 
-VK_HOT void TokenStream::push_ident(std::string_view text, Span span) {
+VK_HOT void TokenStream::push_ident(base::Str text, Span span) {
     Entry e;
     e.kind = TreeKind::Ident;
     e.text_begin = intern(text);
@@ -49,7 +49,7 @@ VK_HOT void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
     entries_.push_back(e);
 }
 
-VK_HOT void TokenStream::push_literal(std::string_view text, Span span) {
+VK_HOT void TokenStream::push_literal(base::Str text, Span span) {
     Entry e;
     e.kind = TreeKind::Literal;
     e.text_begin = intern(text);
@@ -145,14 +145,14 @@ const char* close_text(Delimiter d) {
 }
 
 
-std::string TokenStream::to_string(Cursor range) {
-    std::string out;
+base::String TokenStream::to_string(Cursor range) {
+    base::String out;
     const TokenStream* s = range.stream();
     if (s == nullptr) return out;
     // Pending group ends, innermost last: the entry index at which each closes.
     base::Vec<std::pair<uint32_t, Delimiter>> closes;
     bool glue = true;  // no blank before the next token
-    auto word = [&](std::string_view w) {
+    auto word = [&](base::Str w) {
         if (w.empty()) return;
         if (!glue) out += ' ';
         out += w;
@@ -175,7 +175,7 @@ std::string TokenStream::to_string(Cursor range) {
             case TreeKind::Ident:
             case TreeKind::Literal: word(s->text_of(e)); break;
             case TreeKind::Punct: {
-                word(std::string_view(&e.ch, 1));
+                word(base::Str(&e.ch, 1));
                 // A joint punct touches the next punct only, except the quote
                 // of a lifetime, which touches its name.
                 bool next_in_group = i + 1 < range.end() && (closes.empty() || closes.back().first != i + 1);
@@ -189,7 +189,7 @@ std::string TokenStream::to_string(Cursor range) {
     return out;
 }
 
-std::string TokenStream::to_string() const { return to_string(cursor()); }
+base::String TokenStream::to_string() const { return to_string(cursor()); }
 
 bool same_tokens(Cursor a, Cursor b, bool compare_spans) {
     if (a.end() - a.pos() != b.end() - b.pos()) return false;

@@ -7,9 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
+#include "base/str.hpp"
 #include "base/vec.hpp"
 
 namespace tokens {
@@ -69,7 +68,7 @@ public:
     VK_INLINE bool is_punct() const { return kind() == TreeKind::Punct; }
     VK_INLINE bool is_literal() const { return kind() == TreeKind::Literal; }
     // Ident or Literal text as written (a raw identifier with its `r#`).
-    VK_INLINE std::string_view text() const;
+    VK_INLINE base::Str text() const;
     // Ident: written as `r#name`.
     bool is_raw() const;
     // Punct only.
@@ -79,7 +78,7 @@ public:
     VK_INLINE Delimiter delimiter() const;
     // Helpers for the common tests.
     VK_INLINE bool is_punct(char c) const { return is_punct() && ch() == c; }
-    VK_INLINE bool is_ident(std::string_view t) const { return is_ident() && text() == t; }
+    VK_INLINE bool is_ident(base::Str t) const { return is_ident() && text() == t; }
     VK_INLINE bool is_group(Delimiter d) const { return is_group() && delimiter() == d; }
 
     VK_INLINE const TokenStream* stream() const { return stream_; }
@@ -134,16 +133,16 @@ public:
     VK_INLINE size_t entry_count() const { return entries_.size(); }
     VK_INLINE Cursor cursor() const { return Cursor(this, 0, static_cast<uint32_t>(entries_.size())); }
     VK_INLINE const Entry& entry(uint32_t i) const { return entries_[i]; }
-    VK_INLINE std::string_view text_of(const Entry& e) const {
-        return std::string_view(pool_.data() + e.text_begin, e.text_len);
+    VK_INLINE base::Str text_of(const Entry& e) const {
+        return base::Str(pool_.data() + e.text_begin, e.text_len);
     }
     // The trees' count at top level.
     VK_INLINE size_t tree_count() const { return cursor().count(); }
 
     // --- building
-    void push_ident(std::string_view text, Span span);
+    void push_ident(base::Str text, Span span);
     void push_punct(char ch, Spacing spacing, Span span);
-    void push_literal(std::string_view text, Span span);
+    void push_literal(base::Str text, Span span);
     // Opens a group; everything pushed until the matching close_group is inside.
     // Returns the handle close_group needs.
     uint32_t open_group(Delimiter delimiter, Span span);
@@ -163,13 +162,13 @@ public:
     // Text with one blank between tokens; a joint punctuation character is
     // written directly against the next one. Groups as `( ... )`; an
     // invisible group shows only its contents.
-    std::string to_string() const;
-    static std::string to_string(Cursor range);
+    base::String to_string() const;
+    static base::String to_string(Cursor range);
 
     friend bool operator==(const TokenStream& a, const TokenStream& b);
 
 private:
-    uint32_t intern(std::string_view text);
+    uint32_t intern(base::Str text);
 
     base::Vec<Entry> entries_;
     base::Vec<char> pool_;
@@ -180,7 +179,7 @@ private:
 
 TreeKind TreeRef::kind() const { return stream_->entry(index_).kind; }
 Span TreeRef::span() const { return stream_->entry(index_).span; }
-std::string_view TreeRef::text() const { return stream_->text_of(stream_->entry(index_)); }
+base::Str TreeRef::text() const { return stream_->text_of(stream_->entry(index_)); }
 char TreeRef::ch() const { return stream_->entry(index_).ch; }
 Spacing TreeRef::spacing() const { return static_cast<Spacing>(stream_->entry(index_).flag); }
 Delimiter TreeRef::delimiter() const { return static_cast<Delimiter>(stream_->entry(index_).flag); }

@@ -77,7 +77,7 @@ const LowerMapping* find_lower(char32_t c) {
 
 }  // namespace
 
-char32_t decode_utf8(std::string_view s, size_t i, size_t& len) {
+char32_t decode_utf8(base::Str s, size_t i, size_t& len) {
     auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = b(i);
     len = 0;
@@ -102,7 +102,7 @@ char32_t decode_utf8(std::string_view s, size_t i, size_t& len) {
 namespace {
 
 // Decodes the character that ends just before s[end].
-char32_t decode_before(std::string_view s, size_t end, size_t& len) {
+char32_t decode_before(base::Str s, size_t end, size_t& len) {
     size_t i = end;
     while (i > 0 && end - i < 4) {
         --i;
@@ -118,7 +118,7 @@ char32_t decode_before(std::string_view s, size_t end, size_t& len) {
 
 }  // namespace
 
-void append_utf8(std::string& out, char32_t c) {
+void append_utf8(base::String& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -143,7 +143,7 @@ bool is_cased(char32_t c) { return in_table(kCased, c); }
 
 // Final_Sigma: a cased letter before (skipping case-ignorable ones) and none
 // after. `at` is the sigma's offset; it is two bytes long.
-bool is_word_final_sigma(std::string_view s, size_t at) {
+bool is_word_final_sigma(base::Str s, size_t at) {
     bool cased_before = false;
     for (size_t i = at; i > 0;) {
         size_t len = 0;
@@ -218,13 +218,13 @@ bool is_xid_continue(char32_t c) {
 
 bool is_debug_escaped(char32_t c) { return in_table(kDebugEscaped, c); }
 
-std::string to_nfc(std::string_view s) {
+base::String to_nfc(base::Str s) {
     base::Vec<char32_t> chars;
     chars.reserve(s.size() + 8);
     for (size_t i = 0; i < s.size();) {
         size_t len = 0;
         char32_t c = decode_utf8(s, i, len);
-        if (len == 0) return std::string(s);
+        if (len == 0) return base::String(s);
         decompose(c, chars);
         i += len;
     }
@@ -262,14 +262,14 @@ std::string to_nfc(std::string_view s) {
         }
         chars[kept++] = c;
     }
-    std::string out;
+    base::String out;
     out.reserve(s.size());
     for (size_t i = 0; i < kept; ++i) append_utf8(out, chars[i]);
     return out;
 }
 
-std::string to_lowercase(std::string_view s) {
-    std::string out;
+base::String to_lowercase(base::Str s) {
+    base::String out;
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {

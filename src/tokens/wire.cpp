@@ -1,7 +1,8 @@
 #include "tokens/wire.hpp"
 
 #include <cstring>
-#include <string_view>
+
+#include "base/str.hpp"
 
 namespace wire {
 
@@ -16,7 +17,7 @@ namespace {
 
 // The characters the compiler allows in a punct token.
 bool is_punct_char(uint8_t c) {
-    return c != 0 && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) != std::string_view::npos;
+    return c != 0 && base::Str("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) != base::Str::npos;
 }
 
 // Bounds-checked reading: every read either fits the buffer or fails.
@@ -38,10 +39,10 @@ struct Reader {
         pos += 4;
         return true;
     }
-    VK_INLINE bool text(std::string_view& t) {
+    VK_INLINE bool text(base::Str& t) {
         uint32_t len = 0;
         if (!u32(len) || len == 0 || size - pos < len) return false;
-        t = std::string_view(reinterpret_cast<const char*>(data + pos), len);
+        t = base::Str(reinterpret_cast<const char*>(data + pos), len);
         pos += len;
         return true;
     }
@@ -52,7 +53,7 @@ struct Record {
     Tag tag = Tag::GroupClose;
     Span span;             // output records only; a Reuse record's index in `site`
     uint8_t byte = 0;      // a group's delimiter or a punct's character
-    std::string_view text; // an identifier's or literal's text
+    base::Str text; // an identifier's or literal's text
 };
 
 VK_HOT bool read_record(Reader& r, bool with_span, Record& rec) {
@@ -126,7 +127,7 @@ struct Writer {
         p[3] = static_cast<uint8_t>(v >> 24);
         p += 4;
     }
-    VK_INLINE void text(std::string_view t) {
+    VK_INLINE void text(base::Str t) {
         u32(static_cast<uint32_t>(t.size()));
         std::memcpy(p, t.data(), t.size());
         p += t.size();

@@ -10,6 +10,7 @@
 #include "base/vec.hpp"
 
 #include "select/clean_pattern.hpp"
+#include "std_str.hpp"
 #include "syntax/ast.hpp"
 #include "tokens/lexer.hpp"
 #include "tokens/wire.hpp"
@@ -21,8 +22,9 @@ using syntax::PatKind;
 using tokens::TokenStream;
 
 [[noreturn]] void fail(const char* what, const TokenStream& input, const TokenStream& output) {
-    std::fprintf(stderr, "%s\n  input:  %s\n  output: %s\n", what, input.to_string().c_str(),
-                 output.to_string().c_str());
+    std::fprintf(stderr, "%s\n  input:  %s\n  output: %s\n", what,
+                 testing_support::std_string(input.to_string()).c_str(),
+                 testing_support::std_string(output.to_string()).c_str());
     __builtin_trap();
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "entry/entry.hpp"
+#include "std_str.hpp"
 #include "tokens/lexer.hpp"
 
 namespace {
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // What the road itself will make of the item.
     auto parsed = syntax::parse_all(item.stream, entry::ItemFn::parse);
-    std::string name = parsed ? parsed.value().sig.ident.text : std::string();
+    std::string name = parsed ? testing_support::std_string(parsed.value().sig.ident.text) : std::string();
 
     TokenStream out = is_test ? entry::test(args.stream, item.stream, multi_thread_available)
                               : entry::main(args.stream, item.stream, multi_thread_available);

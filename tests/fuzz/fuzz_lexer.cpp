@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "std_str.hpp"
 #include "tokens/lexer.hpp"
 
 namespace {

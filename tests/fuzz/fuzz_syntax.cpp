@@ -7,6 +7,7 @@
 #include <string_view>
 #include "base/vec.hpp"
 
+#include "std_str.hpp"
 #include "syntax/ast.hpp"
 #include "tokens/lexer.hpp"
 
@@ -17,7 +18,8 @@ using tokens::TokenStream;
 
 [[noreturn]] void mismatch(const char* parser, const TokenStream& input, const TokenStream& printed) {
     std::fprintf(stderr, "%s: printing differs from the input\n  input:   %s\n  printed: %s\n", parser,
-                 input.to_string().c_str(), printed.to_string().c_str());
+                 testing_support::std_string(input.to_string()).c_str(),
+                 testing_support::std_string(printed.to_string()).c_str());
     __builtin_trap();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "syntax/ast.hpp"
+#include "std_str.hpp"
 
 namespace testing_support {
 

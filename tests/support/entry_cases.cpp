@@ -27,7 +27,7 @@ std::string EntryInput::end(Span span) const {
 }
 
 std::string EntryInput::describe(const syntax::SyntaxError& error) const {
-    return error.message() + " @ " + start(error.start()) + ".." + end(error.end());
+    return std_string(error.message()) + " @ " + start(error.start()) + ".." + end(error.end());
 }
 
 entry::ItemFn parse_item(const EntryInput& input) {
@@ -103,7 +103,7 @@ SplitOutput split_errors(const TokenStream& output) {
             split.start = trees[i - 5].span();
             split.end = trees[i + 2].span();
             tokens::Cursor inside = tokens::Cursor(&output, trees[i + 2].index(), trees[i + 2].end_index()).inside();
-            if (!inside.eof()) split.message = decode_message(inside.tree().text());
+            if (!inside.eof()) split.message = decode_message(std_string(inside.tree().text()));
         }
     }
     for (size_t i = 0; i < cut; ++i) split.rest.push_tree(trees[i]);

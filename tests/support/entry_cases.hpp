@@ -7,6 +7,7 @@
 
 #include "entry/entry.hpp"
 #include "rust_text.hpp"
+#include "std_str.hpp"
 
 namespace testing_support {
 

@@ -7,6 +7,7 @@
 
 #include "tokens/lexer.hpp"
 #include "tokens/token_stream.hpp"
+#include "std_str.hpp"
 
 namespace testing_support {
 
