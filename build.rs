@@ -24,8 +24,10 @@ const FILE_COST: u64 = 26_000;
 
 /// Fixed cost of one more compiler process (driver, standard and project
 /// headers, the inline and template code every unit emits again), in the
-/// units of `FILE_COST`: ~0.45 s of CPU.
-const UNIT_COST: u64 = 150_000;
+/// units of `FILE_COST`: measured ~0.2-0.35 s of CPU, i.e. ~50_000, counted
+/// double here because on a runner of few cores that CPU is wall time too.
+/// Gives 3 bundles when 3 or more jobs are granted, 2 with 2.
+const UNIT_COST: u64 = 100_000;
 
 fn main() {
     let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap_or_default());
