@@ -235,23 +235,50 @@ fn expand<const N: usize>(id: u32, inputs: [TokenStream; N]) -> TokenStream {
 }
 
 /// One call's input records and the input trees they number.
+///
+/// Records are written into `buf[..len]` byte by byte at plain indices; the
+/// rest of `buf` is zeroed room. Cargo builds proc macros unoptimised, where
+/// a `Vec::push` is a chain of calls, while a store through a boxed slice
+/// is a few instructions, the bounds check included.
 struct Wire {
-    buf: Vec<u8>,
+    buf: Box<[u8]>,
+    len: usize,
     /// Input tree `k` (span index `k + 1`; index 0 is the call site).
     trees: Vec<TokenTree>,
 }
 
 impl Wire {
     fn new(streams: u32) -> Wire {
-        let mut buf = Vec::new();
-        put_u32(&mut buf, streams);
-        Wire { buf, trees: Vec::new() }
+        // Room for the records of a typical function and its trees; larger
+        // input grows them by doubling.
+        let mut wire = Wire { buf: vec![0; 1024].into_boxed_slice(), len: 0, trees: Vec::with_capacity(256) };
+        put_u32(wire.room(4), 0, streams);
+        wire.len = 4;
+        wire
+    }
+
+    /// The buffer, with at least `n` bytes of room after the records.
+    #[inline(always)]
+    fn room(&mut self, n: usize) -> &mut [u8] {
+        if self.buf.len() - self.len < n {
+            self.grow(n);
+        }
+        &mut self.buf
+    }
+
+    #[cold]
+    fn grow(&mut self, n: usize) {
+        let size = (self.len + n).max(2 * self.buf.len());
+        let mut buf = std::mem::take(&mut self.buf).into_vec();
+        buf.resize(size, 0);
+        self.buf = buf.into_boxed_slice();
     }
 
     fn expand(self, id: u32, echo: TokenStream) -> TokenStream {
-        // SAFETY: `buf` is valid for reads of `buf.len()` bytes for the
+        let input = &self.buf[..self.len];
+        // SAFETY: `input` is valid for reads of `input.len()` bytes for the
         // duration of the call; the C entry point catches every C++ exception.
-        let result = unsafe { velkor_macros_expand(id, self.buf.as_ptr(), self.buf.len()) };
+        let result = unsafe { velkor_macros_expand(id, input.as_ptr(), input.len()) };
         let bytes: &[u8] = if result.len == 0 || result.data.is_null() {
             &[]
         } else {
@@ -275,6 +302,15 @@ impl Wire {
     }
 }
 
+impl std::fmt::Write for Wire {
+    fn write_str(&mut self, s: &str) -> std::fmt::Result {
+        let (at, n) = (self.len, s.len());
+        self.room(n)[at..at + n].copy_from_slice(s.as_bytes());
+        self.len += n;
+        Ok(())
+    }
+}
+
 // ---------------------------------------------------------------- the wire
 
 const TAG_GROUP_OPEN: u8 = 0;
@@ -285,54 +321,31 @@ const TAG_PUNCT_JOINT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
 const TAG_REUSE: u8 = 6;
 
-// Byte by byte: cargo builds proc macros unoptimised, where this costs a
-// fraction of `extend_from_slice`.
-fn put_u32(buf: &mut Vec<u8>, v: u32) {
-    buf.push(v as u8);
-    buf.push((v >> 8) as u8);
-    buf.push((v >> 16) as u8);
-    buf.push((v >> 24) as u8);
-}
-
-/// A tag and the length-prefixed text of `value`, written in place (no
-/// `String` per token).
-fn put_text(buf: &mut Vec<u8>, tag: u8, value: &dyn std::fmt::Display) {
-    use std::io::Write;
-    buf.push(tag);
-    let len_at = buf.len();
-    put_u32(buf, 0);
-    let _ = write!(buf, "{value}"); // writing to a Vec cannot fail
-    let len = buf.len() - len_at - 4;
-    buf[len_at] = len as u8;
-    buf[len_at + 1] = (len >> 8) as u8;
-    buf[len_at + 2] = (len >> 16) as u8;
-    buf[len_at + 3] = (len >> 24) as u8;
-}
-
-fn delimiter_code(d: Delimiter) -> u8 {
-    match d {
-        Delimiter::Parenthesis => 0,
-        Delimiter::Brace => 1,
-        Delimiter::Bracket => 2,
-        Delimiter::None => 3,
-    }
+/// Little-endian `v` at `out[at..at + 4]`.
+#[inline(always)]
+fn put_u32(out: &mut [u8], at: usize, v: u32) {
+    out[at] = v as u8;
+    out[at + 1] = (v >> 8) as u8;
+    out[at + 2] = (v >> 16) as u8;
+    out[at + 3] = (v >> 24) as u8;
 }
 
 impl Wire {
     /// Appends one stream: its first span index, its byte length, its records.
     fn flatten(&mut self, stream: &TokenStream) {
         let len_at = self.begin_stream();
-        let mut stack = vec![stream.clone().into_iter()];
-        while let Some(trees) = stack.last_mut() {
+        // The trees left in the innermost open group, and in its parents.
+        let mut trees = stream.clone().into_iter();
+        let mut parents = Vec::new();
+        loop {
             let Some(tree) = trees.next() else {
-                stack.pop();
-                if !stack.is_empty() {
-                    self.buf.push(TAG_GROUP_CLOSE);
-                }
+                let Some(parent) = parents.pop() else { break };
+                trees = parent;
+                self.put_byte(TAG_GROUP_CLOSE);
                 continue;
             };
             if let Some(inner) = self.put_tree(tree) {
-                stack.push(inner.into_iter());
+                parents.push(std::mem::replace(&mut trees, inner.into_iter()));
             }
         }
         self.end_stream(len_at);
@@ -346,49 +359,95 @@ impl Wire {
             if let Some(inner) = self.put_tree(first) {
                 for tree in inner {
                     if self.put_tree(tree).is_some() {
-                        self.buf.push(TAG_GROUP_CLOSE);
+                        self.put_byte(TAG_GROUP_CLOSE);
                     }
                 }
-                self.buf.push(TAG_GROUP_CLOSE);
+                self.put_byte(TAG_GROUP_CLOSE);
             }
         }
         self.end_stream(len_at);
     }
 
     fn begin_stream(&mut self) -> usize {
-        put_u32(&mut self.buf, self.trees.len() as u32 + 1);
-        put_u32(&mut self.buf, 0);
-        self.buf.len() - 4
+        let first_span = self.trees.len() as u32 + 1;
+        let at = self.len;
+        put_u32(self.room(8), at, first_span);
+        self.len += 8;
+        self.len - 4
     }
 
     fn end_stream(&mut self, len_at: usize) {
-        let len = (self.buf.len() - len_at - 4) as u32;
-        self.buf[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
+        let len = (self.len - len_at - 4) as u32;
+        put_u32(&mut self.buf, len_at, len);
+    }
+
+    #[inline(always)]
+    fn put_byte(&mut self, byte: u8) {
+        let at = self.len;
+        self.room(1)[at] = byte;
+        self.len += 1;
+    }
+
+    /// A tag, then a length to be filled in by `end_text` once the text is
+    /// written (by `fmt::write` into `self`: no `String` per token).
+    #[inline(always)]
+    fn begin_text(&mut self, tag: u8) -> usize {
+        let at = self.len;
+        self.room(5)[at] = tag;
+        self.len += 5;
+        self.len
+    }
+
+    #[inline(always)]
+    fn end_text(&mut self, start: usize) {
+        let len = (self.len - start) as u32;
+        put_u32(&mut self.buf, start - 4, len);
     }
 
     /// Records one tree (a group's opening only) and keeps it; a group's
     /// contents are returned for the caller to record.
+    #[inline(always)]
     fn put_tree(&mut self, tree: TokenTree) -> Option<TokenStream> {
-        let buf = &mut self.buf;
         let inner = match &tree {
             TokenTree::Group(g) => {
-                buf.push(TAG_GROUP_OPEN);
-                buf.push(delimiter_code(g.delimiter()));
+                let at = self.len;
+                let out = self.room(2);
+                out[at] = TAG_GROUP_OPEN;
+                out[at + 1] = match g.delimiter() {
+                    Delimiter::Parenthesis => 0,
+                    Delimiter::Brace => 1,
+                    Delimiter::Bracket => 2,
+                    Delimiter::None => 3,
+                };
+                self.len += 2;
                 Some(g.stream())
             }
-            // An identifier's text keeps a raw identifier's `r#`.
-            TokenTree::Ident(i) => {
-                put_text(buf, TAG_IDENT, i);
+            TokenTree::Punct(p) => {
+                let tag = match p.spacing() {
+                    Spacing::Joint => TAG_PUNCT_JOINT,
+                    Spacing::Alone => TAG_PUNCT_ALONE,
+                };
+                let at = self.len;
+                let out = self.room(2);
+                out[at] = tag;
+                // The compiler's punct characters are all ASCII.
+                out[at + 1] = p.as_char() as u8;
+                self.len += 2;
                 None
             }
-            TokenTree::Punct(p) => {
-                buf.push(if p.spacing() == Spacing::Joint { TAG_PUNCT_JOINT } else { TAG_PUNCT_ALONE });
-                // The compiler's punct characters are all ASCII.
-                buf.push(p.as_char() as u8);
+            // Written with `fmt::write` directly: `to_string` would allocate a
+            // `String` per token, `write!` adds a layer of unoptimised glue.
+            // An identifier's text keeps a raw identifier's `r#`.
+            TokenTree::Ident(i) => {
+                let start = self.begin_text(TAG_IDENT);
+                let _ = std::fmt::write(self, format_args!("{i}")); // writing to `self` cannot fail
+                self.end_text(start);
                 None
             }
             TokenTree::Literal(l) => {
-                put_text(buf, TAG_LITERAL, l);
+                let start = self.begin_text(TAG_LITERAL);
+                let _ = std::fmt::write(self, format_args!("{l}"));
+                self.end_text(start);
                 None
             }
         };
@@ -397,116 +456,131 @@ impl Wire {
     }
 }
 
-/// Little-endian `u32` at `at`; the caller has checked the bounds.
+/// Little-endian `u32` of four bytes.
 ///
-/// Written with plain indexing and shifts: the adapter runs inside the
-/// user's compiler built without optimisation (cargo's default for proc
-/// macros), where every helper call per token shows in the compile time;
+/// Plain casts and shifts, inlined: the adapter runs inside the user's
+/// compiler built without optimisation (cargo's default for proc macros),
+/// where every helper call per token shows in the compile time;
 /// `inline(always)` is honoured even there.
 #[inline(always)]
-fn le_u32(bytes: &[u8], at: usize) -> u32 {
-    bytes[at] as u32 | (bytes[at + 1] as u32) << 8 | (bytes[at + 2] as u32) << 16 | (bytes[at + 3] as u32) << 24
+fn le_u32(b0: u8, b1: u8, b2: u8, b3: u8) -> u32 {
+    b0 as u32 | (b1 as u32) << 8 | (b2 as u32) << 16 | (b3 as u32) << 24
 }
 
 /// Rebuilds the output stream; groups are completed on an explicit stack.
 ///
-/// One bounds check per record instead of one per field, and the last
-/// relocated span is kept: a run of tokens at one `located_at` span asks
-/// the compiler once.
+/// Records are split off with slice patterns, which unoptimised code does
+/// without a call or a bounds check per field. The last relocated span is
+/// kept: a run of tokens at one `located_at` span asks the compiler once.
 fn rebuild(bytes: &[u8], inputs: &[TokenTree]) -> Result<TokenStream, String> {
     let call_site = Span::call_site();
-    let span_at = |index: usize| if index == 0 { call_site } else { inputs[index - 1].span() };
     const TRUNCATED: &str = "truncated record";
-    // The trees of the innermost open group (or of the top level), and the
-    // enclosing groups: delimiter, span and their trees gathered so far.
-    let mut trees: Vec<TokenTree> = Vec::new();
-    let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
+    // The trees of every open group, innermost last, after those of the top
+    // level; each open group's delimiter, span and where its trees start.
+    // A record takes at least 5 bytes: the guess leaves room for typical
+    // output without growing.
+    let mut trees: Vec<TokenTree> = Vec::with_capacity(bytes.len() / 8);
+    let mut open: Vec<(Delimiter, Span, usize)> = Vec::new();
     let mut relocated: Option<(usize, usize, Span)> = None;
-    let len = bytes.len();
-    let mut pos = 0;
-    while pos < len {
-        let tag = bytes[pos];
+    let mut rest = bytes;
+    while let [tag, tail @ ..] = rest {
+        let tag = *tag;
+        rest = tail;
         if tag == TAG_GROUP_CLOSE {
-            pos += 1;
-            let Some((delimiter, span, parent)) = open.pop() else {
+            let Some((delimiter, span, start)) = open.pop() else {
                 return Err("unbalanced group close".into());
             };
-            let inner = std::mem::replace(&mut trees, parent);
-            let mut group = Group::new(delimiter, inner.into_iter().collect());
+            // Empty groups (an empty parameter list, `()`) skip the collecting.
+            let stream = if start == trees.len() { TokenStream::new() } else { trees.drain(start..).collect() };
+            let mut group = Group::new(delimiter, stream);
             group.set_span(span);
             trees.push(TokenTree::Group(group));
             continue;
         }
         if tag == TAG_REUSE {
-            if len - pos < 5 {
+            let [b0, b1, b2, b3, tail @ ..] = rest else {
                 return Err(TRUNCATED.into());
+            };
+            rest = tail;
+            let index = le_u32(*b0, *b1, *b2, *b3) as usize;
+            if index == 0 || index > inputs.len() {
+                return Err("reused tree out of range".into());
             }
-            let index = le_u32(bytes, pos + 1) as usize;
-            pos += 5;
-            match index.checked_sub(1).and_then(|k| inputs.get(k)) {
-                Some(tree) => trees.push(tree.clone()),
-                None => return Err("reused tree out of range".into()),
-            }
+            trees.push(inputs[index - 1].clone());
             continue;
         }
         // Every other record: the tag, two span indices, at least one byte.
-        if len - pos < 10 {
+        let [s0, s1, s2, s3, l0, l1, l2, l3, first, tail @ ..] = rest else {
             return Err(TRUNCATED.into());
-        }
-        let site = le_u32(bytes, pos + 1) as usize;
-        let loc = le_u32(bytes, pos + 5) as usize;
+        };
+        rest = tail;
+        let site = le_u32(*s0, *s1, *s2, *s3) as usize;
+        let loc = le_u32(*l0, *l1, *l2, *l3) as usize;
         if site > inputs.len() || loc > inputs.len() {
             return Err("span index out of range".into());
         }
         let span = if site == loc {
-            span_at(site)
+            if site == 0 {
+                call_site
+            } else {
+                inputs[site - 1].span()
+            }
         } else {
             match relocated {
                 Some((s, l, span)) if s == site && l == loc => span,
                 _ => {
-                    let span = span_at(site).located_at(span_at(loc));
+                    let at = |index: usize| if index == 0 { call_site } else { inputs[index - 1].span() };
+                    let span = at(site).located_at(at(loc));
                     relocated = Some((site, loc, span));
                     span
                 }
             }
         };
-        pos += 9;
         match tag {
             TAG_GROUP_OPEN => {
-                let delimiter = match bytes[pos] {
+                let delimiter = match *first {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     3 => Delimiter::None,
                     _ => return Err("bad delimiter".into()),
                 };
-                pos += 1;
-                open.push((delimiter, span, std::mem::take(&mut trees)));
+                open.push((delimiter, span, trees.len()));
             }
             TAG_PUNCT_ALONE | TAG_PUNCT_JOINT => {
                 let spacing = if tag == TAG_PUNCT_JOINT { Spacing::Joint } else { Spacing::Alone };
-                let mut punct = Punct::new(char::from(bytes[pos]), spacing);
-                pos += 1;
+                let mut punct = Punct::new(*first as char, spacing);
                 punct.set_span(span);
                 trees.push(TokenTree::Punct(punct));
             }
             TAG_IDENT | TAG_LITERAL => {
-                if len - pos < 4 {
+                let [n1, n2, n3, tail @ ..] = rest else {
                     return Err(TRUNCATED.into());
-                }
-                let text_len = le_u32(bytes, pos) as usize;
-                pos += 4;
-                if len - pos < text_len {
+                };
+                let text_len = le_u32(*first, *n1, *n2, *n3) as usize;
+                let Some(text) = tail.get(..text_len) else {
                     return Err("truncated text".into());
-                }
-                let raw = text_len > 2 && bytes[pos] == b'r' && bytes[pos + 1] == b'#';
-                let text = std::str::from_utf8(&bytes[pos..pos + text_len]).map_err(|_| "text is not UTF-8")?;
-                pos += text_len;
+                };
+                rest = &tail[text_len..];
                 if tag == TAG_IDENT {
-                    let ident = if raw { Ident::new_raw(&text[2..], span) } else { Ident::new(text, span) };
+                    let ident = match text {
+                        [b'r', b'#', name @ ..] if !name.is_empty() => match std::str::from_utf8(name) {
+                            Ok(name) => Ident::new_raw(name, span),
+                            Err(_) => return Err("text is not UTF-8".into()),
+                        },
+                        _ => match std::str::from_utf8(text) {
+                            Ok(text) => Ident::new(text, span),
+                            Err(_) => return Err("text is not UTF-8".into()),
+                        },
+                    };
                     trees.push(TokenTree::Ident(ident));
                 } else {
-                    let mut literal: Literal = text.parse().map_err(|_| format!("invalid literal `{text}`"))?;
+                    let Ok(text) = std::str::from_utf8(text) else {
+                        return Err("text is not UTF-8".into());
+                    };
+                    let Ok(mut literal) = text.parse::<Literal>() else {
+                        return Err(format!("invalid literal `{text}`"));
+                    };
                     literal.set_span(span);
                     trees.push(TokenTree::Literal(literal));
                 }
