@@ -128,9 +128,13 @@ extern "C" VkExpansion velkor_macros_expand(uint32_t macro_id, const uint8_t* in
     try {
         base::Vec<wire::RawStream> inputs;
         if (!wire::split_input(input, input_len, inputs)) return failure("velkor-macros: malformed token buffer");
+        tokens::opaque_contents_read = false;
         velkor_macros::Expansion e = velkor_macros::expand(static_cast<velkor_macros::MacroId>(macro_id), inputs);
+        base::Vec<uint8_t> records;
+        if (!e.echo) records = wire::encode_output(e.tokens, e.input_trees());
+        if (tokens::opaque_contents_read) return VkExpansion{VK_RETRY, nullptr, 0, nullptr};
         if (e.echo) return VkExpansion{VK_ECHO, nullptr, 0, nullptr};
-        return hand_over(VK_OUTPUT, wire::encode_output(e.tokens, e.input_trees()));
+        return hand_over(VK_OUTPUT, std::move(records));
     } catch (const std::exception& error) {
         return failure(error.what());
     } catch (...) {

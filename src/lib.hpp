@@ -62,10 +62,12 @@ Expansion expand(MacroId id, const base::Vec<wire::RawStream>& inputs);
 
 extern "C" {
 
-enum VkStatus : uint32_t { VK_OUTPUT = 0, VK_ECHO = 1, VK_FAILURE = 2 };
+// VK_RETRY: the expansion read into a group sent without its contents
+// (wire::Tag::Opaque); the adapter calls again with every group whole.
+enum VkStatus : uint32_t { VK_OUTPUT = 0, VK_ECHO = 1, VK_FAILURE = 2, VK_RETRY = 3 };
 
 // The result of one call: output records (wire.hpp) or a UTF-8 failure
-// message in `data`; nothing for an echo. `handle` owns `data` and goes back
+// message in `data`; nothing for an echo or a retry. `handle` owns `data` and goes back
 // to velkor_macros_free once the adapter has read it.
 struct VkExpansion {
     uint32_t status;

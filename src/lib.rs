@@ -7,8 +7,10 @@
 //! The record format is described in `src/tokens/wire.hpp`.
 //!
 //! Spans and tokens never leave this side. Index 0 stands for the call site;
-//! then comes every input token tree in pre-order (a group counted at its
-//! opening), so input records need no span of their own. Output records name
+//! then comes every input token tree sent, in pre-order (a group counted at
+//! its opening), so input records need no span of their own. The groups
+//! nested in an attribute's function body go without their contents, which
+//! are then not counted: expansions hand them back whole. Output records name
 //! a span by (site, location) index, resolved here with `located_at`, or
 //! hand an input tree back by its index: the compiler gets its own literal
 //! or group object, never a copy rebuilt from text.
@@ -81,7 +83,7 @@ const SELECT_PRIV_CLEAN_PATTERN: u32 = 7;
 /// A function named `main` may take no parameters.
 #[proc_macro_attribute]
 pub fn main(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(MAIN, [args, item])
+    expand_item(MAIN, args, item)
 }
 
 /// `#[velkor::main]` for a runtime built without its `rt-multi-thread`
@@ -105,7 +107,7 @@ pub fn main(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn main_rt(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(MAIN_RT, [args, item])
+    expand_item(MAIN_RT, args, item)
 }
 
 /// Marks an `async fn` as a test that runs on a `velkor` runtime.
@@ -145,7 +147,7 @@ pub fn main_rt(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn test(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(TEST, [args, item])
+    expand_item(TEST, args, item)
 }
 
 /// `#[velkor::test]` for a runtime built without its `rt-multi-thread`
@@ -166,7 +168,7 @@ pub fn test(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn test_rt(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(TEST_RT, [args, item])
+    expand_item(TEST_RT, args, item)
 }
 
 /// Stands in for `#[velkor::main]` when the runtime is built without its `rt`
@@ -217,6 +219,7 @@ struct VkExpansion {
 const VK_OUTPUT: u32 = 0;
 const VK_ECHO: u32 = 1;
 const VK_FAILURE: u32 = 2;
+const VK_RETRY: u32 = 3;
 
 extern "C" {
     fn velkor_macros_expand(macro_id: u32, input: *const u8, input_len: usize) -> VkExpansion;
@@ -232,6 +235,26 @@ fn expand<const N: usize>(id: u32, inputs: [TokenStream; N]) -> TokenStream {
     }
     // The stream to echo: an attribute's item, a function-like macro's input.
     wire.expand(id, inputs.into_iter().last().unwrap_or_default())
+}
+
+/// Runs attribute `id` over `args` and `item`, first with the groups nested
+/// in the item's body sent without their contents, which expansions only
+/// copy; the core asks for a second call with everything if it needed them.
+fn expand_item(id: u32, args: TokenStream, item: TokenStream) -> TokenStream {
+    let mut wire = Wire::new(2);
+    wire.flatten(&args);
+    wire.flatten_item(&item);
+    match wire.call(id) {
+        Outcome::Stream(stream) => stream,
+        Outcome::Echo => item,
+        Outcome::Retry => expand(id, [args, item]),
+    }
+}
+
+enum Outcome {
+    Stream(TokenStream),
+    Echo,
+    Retry,
 }
 
 /// One call's input records and the input trees they number.
@@ -275,6 +298,15 @@ impl Wire {
     }
 
     fn expand(self, id: u32, echo: TokenStream) -> TokenStream {
+        match self.call(id) {
+            Outcome::Stream(stream) => stream,
+            Outcome::Echo => echo,
+            // Only groups sent without their contents make the core ask.
+            Outcome::Retry => panic!("velkor-macros: the core asked again for whole groups"),
+        }
+    }
+
+    fn call(self, id: u32) -> Outcome {
         let input = &self.buf[..self.len];
         // SAFETY: `input` is valid for reads of `input.len()` bytes for the
         // duration of the call; the C entry point catches every C++ exception.
@@ -287,8 +319,11 @@ impl Wire {
             unsafe { std::slice::from_raw_parts(result.data, result.len) }
         };
         let outcome = match result.status {
-            VK_OUTPUT => rebuild(bytes, &self.trees).map_err(|e| format!("velkor-macros: malformed output: {e}")),
-            VK_ECHO => Ok(echo),
+            VK_OUTPUT => rebuild(bytes, &self.trees)
+                .map(Outcome::Stream)
+                .map_err(|e| format!("velkor-macros: malformed output: {e}")),
+            VK_ECHO => Ok(Outcome::Echo),
+            VK_RETRY => Ok(Outcome::Retry),
             VK_FAILURE => Err(String::from_utf8_lossy(bytes).into_owned()),
             other => Err(format!("velkor-macros: unknown status {other}")),
         };
@@ -296,7 +331,7 @@ impl Wire {
         // borrowed `bytes` are not used after this point.
         unsafe { velkor_macros_free(result.handle) };
         match outcome {
-            Ok(stream) => stream,
+            Ok(outcome) => outcome,
             Err(message) => panic!("{}", message),
         }
     }
@@ -320,6 +355,17 @@ const TAG_PUNCT_ALONE: u8 = 3;
 const TAG_PUNCT_JOINT: u8 = 4;
 const TAG_LITERAL: u8 = 5;
 const TAG_REUSE: u8 = 6;
+const TAG_OPAQUE: u8 = 7;
+
+#[inline(always)]
+fn delimiter_code(d: Delimiter) -> u8 {
+    match d {
+        Delimiter::Parenthesis => 0,
+        Delimiter::Brace => 1,
+        Delimiter::Bracket => 2,
+        Delimiter::None => 3,
+    }
+}
 
 /// Little-endian `v` at `out[at..at + 4]`.
 #[inline(always)]
@@ -334,8 +380,65 @@ impl Wire {
     /// Appends one stream: its first span index, its byte length, its records.
     fn flatten(&mut self, stream: &TokenStream) {
         let len_at = self.begin_stream();
+        self.put_stream(stream.clone());
+        self.end_stream(len_at);
+    }
+
+    /// Appends an attribute's item, its body (the last tree, when a brace
+    /// group) with the groups inside it as Opaque records: no contents, no
+    /// span indices for them. An invisible group and the brackets after `#`
+    /// or `!` go whole: the core reads attributes and forwarded fragments.
+    fn flatten_item(&mut self, item: &TokenStream) {
+        let len_at = self.begin_stream();
+        let mut top: Vec<TokenTree> = item.clone().into_iter().collect();
+        let body = match top.last() {
+            Some(TokenTree::Group(g)) if g.delimiter() == Delimiter::Brace => top.pop(),
+            _ => None,
+        };
+        for tree in top {
+            self.put_whole(tree);
+        }
+        if let Some(inner) = body.and_then(|body| self.put_tree(body)) {
+            let mut after_hash_or_bang = false;
+            for tree in inner {
+                let opaque = match &tree {
+                    TokenTree::Group(g) => match g.delimiter() {
+                        Delimiter::None => None,
+                        Delimiter::Bracket if after_hash_or_bang => None,
+                        d => Some(d),
+                    },
+                    _ => None,
+                };
+                after_hash_or_bang = matches!(&tree, TokenTree::Punct(p) if matches!(p.as_char(), '#' | '!'));
+                match opaque {
+                    Some(d) => {
+                        let at = self.len;
+                        let out = self.room(2);
+                        out[at] = TAG_OPAQUE;
+                        out[at + 1] = delimiter_code(d);
+                        self.len += 2;
+                        self.trees.push(tree);
+                    }
+                    None => self.put_whole(tree),
+                }
+            }
+            self.put_byte(TAG_GROUP_CLOSE);
+        }
+        self.end_stream(len_at);
+    }
+
+    /// Records one tree and everything it holds.
+    fn put_whole(&mut self, tree: TokenTree) {
+        if let Some(inner) = self.put_tree(tree) {
+            self.put_stream(inner);
+            self.put_byte(TAG_GROUP_CLOSE);
+        }
+    }
+
+    /// Records a stream's trees and everything they hold.
+    fn put_stream(&mut self, stream: TokenStream) {
         // The trees left in the innermost open group, and in its parents.
-        let mut trees = stream.clone().into_iter();
+        let mut trees = stream.into_iter();
         let mut parents = Vec::new();
         loop {
             let Some(tree) = trees.next() else {
@@ -348,7 +451,6 @@ impl Wire {
                 parents.push(std::mem::replace(&mut trees, inner.into_iter()));
             }
         }
-        self.end_stream(len_at);
     }
 
     /// Appends a stream of the input's first tree only, and of a group's
@@ -413,12 +515,7 @@ impl Wire {
                 let at = self.len;
                 let out = self.room(2);
                 out[at] = TAG_GROUP_OPEN;
-                out[at + 1] = match g.delimiter() {
-                    Delimiter::Parenthesis => 0,
-                    Delimiter::Brace => 1,
-                    Delimiter::Bracket => 2,
-                    Delimiter::None => 3,
-                };
+                out[at + 1] = delimiter_code(g.delimiter());
                 self.len += 2;
                 Some(g.stream())
             }

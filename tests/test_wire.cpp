@@ -164,6 +164,7 @@ base::Vec<uint32_t> reused(const base::Vec<uint8_t>& out) {
             case wire::Tag::PunctJoint: i += 10; break;
             case wire::Tag::Ident:
             case wire::Tag::Literal: i += 13 + u32(i + 9); break;
+            case wire::Tag::Opaque: ADD_FAILURE() << "an Opaque record in output"; return found;
         }
     }
     return found;
@@ -325,4 +326,46 @@ TEST(EntryPoint, OutputFailureAndRefusedCalls) {
     Called unknown = call(static_cast<velkor_macros::MacroId>(99), wire::encode_input({&ident}));
     EXPECT_EQ(unknown.status, VK_FAILURE);
     EXPECT_EQ(unknown.message, "velkor-macros: no macro with id 99");
+}
+
+TEST(EntryPoint, OpaqueGroupsGoBackWholeOrTheCoreAsksForEverything) {
+    // `async fn f() -> R { g(..); }` with the body's `(..)` sent without its
+    // contents, as the adapter sends it: it comes back as the compiler's own.
+    auto item_with = [](bool opaque_return) {
+        Numbered n(1);
+        n.ident("async").ident("fn").ident("f").group(Delimiter::Parenthesis, [](Numbered&) {});
+        n.punct('-', Spacing::Joint).punct('>');
+        if (opaque_return) n.s.push_opaque_group(Delimiter::Parenthesis, n.span());
+        else n.ident("R");
+        n.group(Delimiter::Brace, [](Numbered& b) {
+            b.ident("g");
+            b.s.push_opaque_group(Delimiter::Parenthesis, b.span());
+            b.punct(';');
+        });
+        return n.s;
+    };
+    TokenStream args, item = item_with(false);
+    auto input = wire::encode_input({&args, &item});
+    VkExpansion r = velkor_macros_expand(static_cast<uint32_t>(velkor_macros::MacroId::Main), input.data(), input.size());
+    ASSERT_EQ(r.status, VK_OUTPUT);
+    base::Vec<uint8_t> out;
+    out.append(r.data, r.data + r.len);
+    velkor_macros_free(r.handle);
+    // Input trees 8 and 10: the body, and the group in it.
+    ASSERT_TRUE(tokens::is_opaque(item.entry(9)));
+    bool reused_whole = false;
+    for (uint32_t k : reused(out)) reused_whole |= k == 8 || k == 10;
+    EXPECT_TRUE(reused_whole);
+
+    // A type must be read: the core asks for the whole input instead.
+    item = item_with(true);
+    input = wire::encode_input({&args, &item});
+    r = velkor_macros_expand(static_cast<uint32_t>(velkor_macros::MacroId::Main), input.data(), input.size());
+    EXPECT_EQ(r.status, VK_RETRY);
+    velkor_macros_free(r.handle);
+
+    // Output never holds one.
+    const base::Vec<uint8_t> opaque_output = {7, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    TokenStream back;
+    EXPECT_FALSE(wire::decode_output(opaque_output.data(), opaque_output.size(), back));
 }

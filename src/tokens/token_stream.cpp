@@ -3,6 +3,8 @@
 
 namespace tokens {
 
+thread_local bool opaque_contents_read = false;
+
 // ---- TreeRef
 
 bool TreeRef::is_raw() const { return is_ident() && text().substr(0, 2) == "r#"; }
@@ -67,6 +69,15 @@ VK_HOT uint32_t TokenStream::open_group(Delimiter delimiter, Span span) {
     entries_.push_back(e);
     open_.push_back(handle);
     return handle;
+}
+
+void TokenStream::push_opaque_group(Delimiter delimiter, Span span) {
+    Entry e;
+    e.kind = TreeKind::Group;
+    e.flag = static_cast<uint8_t>(delimiter);
+    e.ch = 1;
+    e.span = span;
+    entries_.push_back(e);
 }
 
 VK_HOT void TokenStream::close_group(uint32_t handle) {
@@ -167,6 +178,7 @@ base::String TokenStream::to_string(Cursor range) {
         const Entry& e = s->entry(i);
         switch (e.kind) {
             case TreeKind::Group: {
+                if (is_opaque(e)) opaque_contents_read = true;
                 auto d = static_cast<Delimiter>(e.flag);
                 word(open_text(d));
                 closes.emplace_back(i + 1 + e.inner, d);
@@ -196,6 +208,7 @@ bool same_tokens(Cursor a, Cursor b, bool compare_spans) {
     for (uint32_t i = 0; i < a.end() - a.pos(); ++i) {
         const Entry& x = a.stream()->entry(a.pos() + i);
         const Entry& y = b.stream()->entry(b.pos() + i);
+        if (is_opaque(x) || is_opaque(y)) opaque_contents_read = true;
         if (x.kind != y.kind || x.flag != y.flag || x.ch != y.ch || x.inner != y.inner) return false;
         if (compare_spans && !(x.span == y.span)) return false;
         if ((x.kind == TreeKind::Ident || x.kind == TreeKind::Literal) &&

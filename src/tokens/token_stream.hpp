@@ -43,7 +43,8 @@ struct Entry {
     TreeKind kind = TreeKind::Ident;
     // Group: its Delimiter; Punct: its Spacing; otherwise unused.
     uint8_t flag = 0;
-    // Punct: the character (always ASCII).
+    // Punct: the character (always ASCII). Group: 1 when its contents were
+    // not sent (see opaque_contents_read), else 0.
     char ch = 0;
     // Group: the number of entries nested inside it (all levels).
     uint32_t inner = 0;
@@ -54,6 +55,13 @@ struct Entry {
     // A group's span covers the whole group, delimiters included.
     Span span;
 };
+
+// The adapter sends some groups that expansions only copy (those nested in a
+// function's body) without their contents. Code that reads into one anyway
+// (enters it, prints it, or must write it out as anything but the compiler's
+// own tree) sets this flag, and the expansion is run again on the whole input.
+extern thread_local bool opaque_contents_read;
+VK_INLINE bool is_opaque(const Entry& e) { return e.kind == TreeKind::Group && e.ch != 0; }
 
 // A read-only view of one token tree inside a stream.
 class TreeRef {
@@ -147,6 +155,8 @@ public:
     // Returns the handle close_group needs.
     uint32_t open_group(Delimiter delimiter, Span span);
     void close_group(uint32_t handle);
+    // A group whose contents are not known.
+    void push_opaque_group(Delimiter delimiter, Span span);
     // Appends copies of trees (with their spans).
     void push_tree(TreeRef tree);
     void append(Cursor range);
@@ -185,7 +195,10 @@ Spacing TreeRef::spacing() const { return static_cast<Spacing>(stream_->entry(in
 Delimiter TreeRef::delimiter() const { return static_cast<Delimiter>(stream_->entry(index_).flag); }
 uint32_t TreeRef::end_index() const { return index_ + 1 + stream_->entry(index_).inner; }
 Cursor Cursor::next() const { return Cursor(stream_, tree().end_index(), end_); }
-Cursor Cursor::inside() const { return Cursor(stream_, pos_ + 1, tree().end_index()); }
+Cursor Cursor::inside() const {
+    if (is_opaque(stream_->entry(pos_))) opaque_contents_read = true;
+    return Cursor(stream_, pos_ + 1, tree().end_index());
+}
 
 // The same trees, text and spans (a structural comparison, used by tests).
 bool same_tokens(Cursor a, Cursor b, bool compare_spans = true);

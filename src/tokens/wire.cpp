@@ -58,13 +58,15 @@ struct Record {
 
 VK_HOT bool read_record(Reader& r, bool with_span, Record& rec) {
     uint8_t tag = 0;
-    if (!r.u8(tag) || tag > static_cast<uint8_t>(with_span ? Tag::Reuse : Tag::Literal)) return false;
+    if (!r.u8(tag) || tag > static_cast<uint8_t>(Tag::Opaque)) return false;
     rec.tag = static_cast<Tag>(tag);
     if (rec.tag == Tag::GroupClose) return true;
+    if (rec.tag == (with_span ? Tag::Opaque : Tag::Reuse)) return false;
     if (rec.tag == Tag::Reuse) return r.u32(rec.span.site);
     if (with_span && !(r.u32(rec.span.site) && r.u32(rec.span.loc))) return false;
     switch (rec.tag) {
         case Tag::GroupOpen:
+        case Tag::Opaque:
             return r.u8(rec.byte) && rec.byte <= static_cast<uint8_t>(Delimiter::None);
         case Tag::PunctAlone:
         case Tag::PunctJoint:
@@ -104,6 +106,7 @@ VK_HOT bool decode_records(Reader r, bool with_span, TokenStream& out, SpanOf sp
         Span span = span_of(rec);
         switch (rec.tag) {
             case Tag::GroupOpen: open.push_back(out.open_group(static_cast<Delimiter>(rec.byte), span)); break;
+            case Tag::Opaque: out.push_opaque_group(static_cast<Delimiter>(rec.byte), span); break;
             case Tag::Ident: out.push_ident(rec.text, span); break;
             case Tag::Literal: out.push_literal(rec.text, span); break;
             case Tag::PunctAlone: out.push_punct(static_cast<char>(rec.byte), Spacing::Alone, span); break;
@@ -157,7 +160,7 @@ VK_HOT base::Vec<uint32_t> reusable_trees(const TokenStream& out, const InputTre
             case TreeKind::Literal: same = out.text_of(e) == src.text_of(ie); break;
             case TreeKind::Punct: same = e.ch == ie.ch && e.flag == ie.flag; break;
             case TreeKind::Group: {
-                if (e.flag != ie.flag || e.inner != ie.inner) break;
+                if (e.flag != ie.flag || e.inner != ie.inner || e.ch != ie.ch) break;
                 same = true;
                 uint32_t c = i + 1, ic = in.index() + 1;
                 for (uint32_t end = i + extent(e); c < end && same; c += extent(out.entry(c))) {
@@ -198,7 +201,14 @@ VK_HOT void encode_records(const TokenStream& stream, bool with_span, base::Vec<
         }
         Tag tag = Tag::Ident;
         switch (e.kind) {
-            case TreeKind::Group: tag = Tag::GroupOpen; break;
+            case TreeKind::Group:
+                tag = Tag::GroupOpen;
+                if (tokens::is_opaque(e)) {
+                    // Only the tree the compiler gave can stand for it.
+                    if (with_span) tokens::opaque_contents_read = true;
+                    else tag = Tag::Opaque;
+                }
+                break;
             case TreeKind::Ident: tag = Tag::Ident; break;
             case TreeKind::Literal: tag = Tag::Literal; break;
             case TreeKind::Punct:
@@ -213,7 +223,7 @@ VK_HOT void encode_records(const TokenStream& stream, bool with_span, base::Vec<
         switch (e.kind) {
             case TreeKind::Group:
                 w.u8(e.flag);
-                ends.push_back(i + 1 + e.inner);
+                if (tag == Tag::GroupOpen) ends.push_back(i + 1 + e.inner);
                 break;
             case TreeKind::Punct: w.u8(static_cast<uint8_t>(e.ch)); break;
             case TreeKind::Ident:
@@ -282,7 +292,8 @@ bool RawTrees::next(RawTree& out) {
             break;
         }
         case Tag::GroupClose:
-        case Tag::Reuse: break;
+        case Tag::Reuse:
+        case Tag::Opaque: break;
     }
     ++tokens_seen_;
     pos_ = r.pos;

@@ -39,6 +39,10 @@ enum class Tag : uint8_t {
     PunctJoint = 4,
     Literal = 5,
     Reuse = 6,  // output only: u32 span index of an input tree, no span, no payload
+    // Input only: a group sent without its contents (its delimiter byte
+    // follows). They are not counted in the span indices; see
+    // tokens::opaque_contents_read.
+    Opaque = 7,
 };
 
 // One input stream as the adapter sent it: its records, read in place.
