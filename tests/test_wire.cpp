@@ -1,6 +1,6 @@
 // The wire between the Rust adapter and the core: input decoding with the
 // adapter's span numbering, output records, malformed buffers, deep nesting,
-// and the C entry point's three outcomes.
+// and the C entry point's outcomes.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -79,7 +79,7 @@ public:
     }
     VK_INLINE ~Vec() {
         if constexpr (!std::is_trivially_destructible_v<T>) clear();
-        deallocate(p_);
+        if (p_ != nullptr) deallocate(p_);
     }
     VK_INLINE void swap(Vec& o) noexcept {
         T* p = p_;
@@ -183,7 +183,7 @@ private:
                 p_[i].~T();
             }
         }
-        deallocate(p_);
+        if (p_ != nullptr) deallocate(p_);
         p_ = q;
         cap_ = cap;
     }

@@ -119,7 +119,7 @@ Span ParseStream::span() const { return eof() ? end_span_ : cursor_.tree().span(
 
 // ---- ParseStream reads
 
-base::Opt<Ident> ParseStream::ident() {
+VK_HOT base::Opt<Ident> ParseStream::ident() {
     if (eof() || !cursor_.tree().is_ident()) return base::none;
     TreeRef t = cursor_.tree();
     Ident id{base::String(t.text()), t.span()};
@@ -140,7 +140,7 @@ VK_HOT base::Opt<Punct> ParseStream::punct(char c) {
     return p;
 }
 
-base::Opt<Op> ParseStream::op(base::Str text) {
+VK_HOT base::Opt<Op> ParseStream::op(base::Str text) {
     if (!peek_op(text)) return base::none;
     Op o;
     o.text = base::String(text);

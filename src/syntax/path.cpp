@@ -7,7 +7,7 @@ namespace syntax {
 
 namespace detail {
 
-bool is_keyword(base::Str text) {
+VK_HOT bool is_keyword(base::Str text) {
     // Sorted, for the binary search.
     static constexpr base::Str keywords[] = {
         "Self",   "abstract", "as",      "async",  "await",  "become", "box",    "break",  "const",
@@ -28,7 +28,7 @@ bool is_keyword(base::Str text) {
     return lo < sizeof keywords / sizeof keywords[0] && keywords[lo] == text;
 }
 
-bool is_segment_ident(base::Str text, bool allow_self_type) {
+VK_HOT bool is_segment_ident(base::Str text, bool allow_self_type) {
     if (text == "self" || text == "super" || text == "crate" || text == "$crate") return true;
     if (text == "Self") return allow_self_type;
     return text != "_" && !is_keyword(text);

@@ -1,5 +1,5 @@
 // Arbitrary bytes as the adapter's input buffer, through the C entry point
-// of every macro: whatever the bytes, the call returns one of its three
+// of every macro: whatever the bytes, the call returns one of its four
 // outcomes (the sanitizers watch for any read past the buffer), an output
 // decodes, and a buffer that decodes re-encodes to the same bytes.
 //
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     VkExpansion r = velkor_macros_expand(id, buf.data(), buf.size());
-    check(r.status == VK_OUTPUT || r.status == VK_ECHO || r.status == VK_FAILURE);
+    check(r.status == VK_OUTPUT || r.status == VK_ECHO || r.status == VK_FAILURE || r.status == VK_RETRY);
     if (r.status == VK_OUTPUT) {
         tokens::TokenStream out;
         check(wire::decode_output(r.data, r.len, out, inputs));
