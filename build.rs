@@ -52,6 +52,10 @@ fn main() {
     // time in are optimised one by one instead (VK_HOT, src/base/vec.hpp).
     // CXXFLAGS come last, so that a level given there wins.
     let mut flags = vec!["-std=c++20".to_string(), "-O0".to_string(), "-fPIC".to_string()];
+    if !is_clang {
+        // g++ otherwise emits and calls std::move and std::forward at -O0.
+        flags.push("-ffold-simple-inlines".to_string());
+    }
     flags.push(format!("-I{}", src.display()));
     if let Ok(extra) = env::var("CXXFLAGS") {
         for flag in extra.split_whitespace() {

@@ -21,9 +21,15 @@ Result<ItemFn> parse_item(const TokenStream& item) {
     return syntax::parse_all(item, [](syntax::ParseStream& in) { return ItemFn::parse(in); });
 }
 
+base::Vec<TokenStream> runs_of(const ItemFn& f) {
+    base::Vec<TokenStream> runs(f.run_count());
+    for (size_t i = 0; i < f.run_count(); ++i) runs[i].append(f.run(i));
+    return runs;
+}
+
 base::Vec<std::string> printed_runs(const ItemFn& f) {
     base::Vec<std::string> out;
-    for (const TokenStream& run : f.stmts) out.push_back(testing_support::std_string(run.to_string()));
+    for (const TokenStream& run : runs_of(f)) out.push_back(testing_support::std_string(run.to_string()));
     return out;
 }
 
@@ -79,7 +85,7 @@ TEST(ItemFnParse, RunsKeepTheirSpansAndTheSemicolonIsReemittedAlone) {
     // `;;` lexes with the first `;` joint to the second.
     auto f = parse_item(src.stream);
     ASSERT_TRUE(f);
-    const auto& runs = f.value().stmts;
+    const auto runs = runs_of(f.value());
     ASSERT_EQ(runs.size(), 3u);
     const tokens::Entry& semi = runs[0].entry(1);
     EXPECT_EQ(semi.ch, ';');
@@ -186,7 +192,7 @@ TEST(ItemFnParse, HandlesLongAndDeeplyNestedBodies) {
     auto src = rust(text, 1000);
     auto f = parse_item(src.stream);
     ASSERT_TRUE(f);
-    EXPECT_EQ(f.value().stmts.size(), 10000u);
+    EXPECT_EQ(f.value().run_count(), 10000u);
 
     // Deep nesting is taken whole as one tree, without recursion.
     auto head = rust("async fn f()", 1000);
@@ -202,6 +208,6 @@ TEST(ItemFnParse, HandlesLongAndDeeplyNestedBodies) {
     item.close_group(body);
     auto deep = parse_item(item);
     ASSERT_TRUE(deep);
-    ASSERT_EQ(deep.value().stmts.size(), 2u);
-    EXPECT_EQ(deep.value().stmts[0].entry_count(), 50002u);
+    ASSERT_EQ(deep.value().run_count(), 2u);
+    EXPECT_EQ(runs_of(deep.value())[0].entry_count(), 50002u);
 }

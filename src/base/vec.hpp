@@ -106,7 +106,17 @@ public:
     void reserve(size_t n) {
         if (n > cap_) regrow(n);
     }
-    void push_back(const T& v) { emplace_back(v); }
+    // With room, a trivially copyable element is stored in place: the
+    // token buffers' one-entry appends stay a few instructions at -O0.
+    VK_INLINE void push_back(const T& v) {
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (n_ < cap_) {
+                p_[n_++] = v;
+                return;
+            }
+        }
+        emplace_back(v);
+    }
     void push_back(T&& v) { emplace_back(std::move(v)); }
     template <class... A>
     T& emplace_back(A&&... args) {

@@ -28,10 +28,10 @@ struct Anchors {
     Span import = Span::call_site();  // call-site resolution at `start`
 };
 
-Anchors find_anchors(const base::Vec<TokenStream>& stmts) {
+Anchors find_anchors(const ItemFn& item) {
     Anchors a;
-    if (!stmts.empty()) {
-        tokens::Cursor c = stmts.back().cursor();
+    if (item.run_count() != 0) {
+        tokens::Cursor c = item.run(item.run_count() - 1);
         if (!c.eof()) {
             a.start = c.tree().span();
             a.end = a.start;
@@ -62,7 +62,7 @@ TokenStream unhandled_panic_into_tokens(UnhandledPanic value, const TokenStream&
 
 TokenStream parse_knobs(ItemFn item, bool is_test, FinalConfig config) {
     item.sig.asyncness.reset();
-    const Anchors anchors = find_anchors(item.stmts);
+    const Anchors anchors = find_anchors(item);
 
     TokenStream crate_path;
     if (config.crate_name)

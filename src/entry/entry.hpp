@@ -105,7 +105,7 @@ struct ItemFn;
 // A view of an ItemFn's body for printing; borrows the function's runs.
 struct Body {
     syntax::GroupToken brace_token;
-    const base::Vec<TokenStream>* stmts = nullptr;
+    const TokenStream* stmts = nullptr;
     // One brace group with the body's span holding every run in order.
     void to_tokens(TokenStream& out) const;
 };
@@ -116,12 +116,21 @@ struct ItemFn {
     syntax::Signature sig;
     syntax::GroupToken brace_token;
     base::Vec<syntax::Attribute> inner_attrs;
-    base::Vec<TokenStream> stmts;
+    // The rest of the body, cut into runs that each end at a top-level `;`
+    // (the last one possibly without): one buffer, and where each run begins.
+    TokenStream stmts;
+    base::Vec<uint32_t> run_starts;
 
     // Attributes, visibility, signature, then the braced body with its inner
     // attributes read and the rest cut into runs at top-level `;`.
     static Result<ItemFn> parse(syntax::ParseStream& in);
     Body body() const;
+    size_t run_count() const { return run_starts.size(); }
+    // Run `i`, as a range of `stmts`.
+    tokens::Cursor run(size_t i) const {
+        uint32_t end = i + 1 < run_starts.size() ? run_starts[i + 1] : static_cast<uint32_t>(stmts.entry_count());
+        return tokens::Cursor(&stmts, run_starts[i], end);
+    }
     // Outer attributes then inner ones, in source order.
     base::Vec<const syntax::Attribute*> attrs() const;
     // Consumes the function: attributes (inner ones as outer), generated

@@ -13,24 +13,28 @@ using tokens::Spacing;
 namespace {
 
 // Cuts the rest of the body into runs, each ending at a top-level `;` (the
-// last one possibly without). Groups are copied whole, never entered.
-VK_HOT void cut_statement_runs(ParseStream& body, base::Vec<TokenStream>& stmts) {
+// last one possibly without), copied a run at a time. Groups are copied
+// whole, never entered.
+VK_HOT void cut_statement_runs(ParseStream& body, TokenStream& stmts, base::Vec<uint32_t>& starts) {
+    tokens::Cursor run = body.cursor();
     bool open_run = false;
     while (!body.eof()) {
         if (!open_run) {
-            stmts.emplace_back();
+            run = body.cursor();
+            starts.push_back(static_cast<uint32_t>(stmts.entry_count()));
             open_run = true;
         }
-        TokenStream& run = stmts.back();
-        if (auto semi = body.punct(';')) {
+        if (body.peek_punct(';')) {
+            stmts.append(tokens::Cursor(run.stream(), run.pos(), body.cursor().pos()));
             // Re-emitted alone: a `;` read joint (`a;;`) must not glue to
             // whatever follows it in the output.
-            run.push_punct(';', Spacing::Alone, semi->span);
+            stmts.push_punct(';', Spacing::Alone, body.punct(';')->span);
             open_run = false;
             continue;
         }
-        body.token_tree(run);
+        body.skip();
     }
+    if (open_run) stmts.append(tokens::Cursor(run.stream(), run.pos(), body.cursor().pos()));
 }
 
 }  // namespace
@@ -54,14 +58,13 @@ Result<ItemFn> ItemFn::parse(ParseStream& in) {
     }));
 
     VK_TRY(item.inner_attrs, syntax::parse_inner_attributes(*contents));
-    cut_statement_runs(*contents, item.stmts);
+    cut_statement_runs(*contents, item.stmts, item.run_starts);
     return item;
 }
 
 void Body::to_tokens(TokenStream& out) const {
     uint32_t g = out.open_group(Delimiter::Brace, brace_token.span);
-    if (stmts != nullptr)
-        for (const TokenStream& run : *stmts) out.append(run);
+    if (stmts != nullptr) out.append(*stmts);
     out.close_group(g);
 }
 
