@@ -1,5 +1,6 @@
 // The core's text types where they do more than forward to Vec: searching,
-// clamped slicing, ordering, decimal printing and appending from itself.
+// clamped slicing, ordering, decimal printing, appending from itself, and
+// copies and moves of short (in-place) and long texts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -59,6 +60,26 @@ TEST(String, AppendsAViewOfItself) {
     std::string want = "abcdef";
     for (int i = 0; i < 6; i++) want += want.substr(2, 3);
     EXPECT_EQ(s, want);
+}
+
+TEST(String, CopiesAndMovesInPlaceAndOnTheHeap) {
+    // Short texts live in the object, longer ones on the heap.
+    for (const char* text : {"", "fn", "sixteen_chars_16", "seventeen_chars17", "a much longer identifier_name"}) {
+        String a = text;
+        String copy = a;
+        String moved = std::move(a);
+        EXPECT_EQ(moved, text);
+        EXPECT_EQ(copy, text);
+        EXPECT_TRUE(a.empty());
+        a = copy;  // a moved-from string is usable again
+        a += "!";
+        EXPECT_EQ(a, std::string(text) + "!");
+        copy = std::move(a);
+        EXPECT_EQ(copy, std::string(text) + "!");
+        String& same = copy;
+        copy = same;
+        EXPECT_EQ(copy, std::string(text) + "!");
+    }
 }
 
 }  // namespace

@@ -17,6 +17,17 @@ size_t Str::find(Str s, size_t pos) const {
     return npos;
 }
 
+void String::grow(size_t n, Str tail) {
+    size_t cap = 2 * static_cast<size_t>(cap_);
+    if (cap < n) cap = n;
+    auto* p = static_cast<char*>(allocate(cap));
+    if (n_ != 0) std::memcpy(p, data(), n_);
+    if (!tail.empty()) std::memcpy(p + n_, tail.data(), tail.size());
+    release();
+    u_.heap = p;
+    cap_ = static_cast<uint32_t>(cap);
+}
+
 String operator+(String a, Str b) { return std::move(a.append(b)); }
 String operator+(String a, char b) { return std::move(a += b); }
 String operator+(const char* a, Str b) {

@@ -69,44 +69,92 @@ VK_INLINE bool operator<(Str a, Str b) {
     return c < 0 || (c == 0 && a.size() < b.size());
 }
 
-// An owned, growable run of chars (not NUL-terminated).
+// An owned, growable run of chars (not NUL-terminated). Up to 16 chars live
+// in the object itself: identifiers, literals and punctuation, which syntax
+// nodes copy by the dozen per expansion, then cost no allocation.
 class String {
 public:
-    String() = default;
+    VK_INLINE String() {}
     String(const char* s) { append(Str(s)); }
     explicit String(Str s) { append(s); }
+    String(const String& o) { append(Str(o)); }
+    VK_INLINE String(String&& o) noexcept : n_(o.n_), cap_(o.cap_) {
+        __builtin_memcpy(u_.small, o.u_.small, sizeof u_);
+        o.n_ = 0, o.cap_ = kSmall;
+    }
+    String& operator=(const String& o) {
+        if (this != &o) {
+            n_ = 0;
+            append(Str(o));
+        }
+        return *this;
+    }
+    VK_INLINE String& operator=(String&& o) noexcept {
+        if (this != &o) {
+            release();
+            n_ = o.n_, cap_ = o.cap_;
+            __builtin_memcpy(u_.small, o.u_.small, sizeof u_);
+            o.n_ = 0, o.cap_ = kSmall;
+        }
+        return *this;
+    }
+    VK_INLINE ~String() { release(); }
 
-    VK_INLINE size_t size() const { return buf_.size(); }
-    VK_INLINE bool empty() const { return buf_.empty(); }
-    VK_INLINE const char* data() const { return buf_.data(); }
-    VK_INLINE char* data() { return buf_.data(); }
-    VK_INLINE const char* begin() const { return buf_.begin(); }
-    VK_INLINE const char* end() const { return buf_.end(); }
-    VK_INLINE char operator[](size_t i) const { return buf_[i]; }
-    VK_INLINE char& operator[](size_t i) { return buf_[i]; }
-    VK_INLINE char back() const { return buf_.back(); }
+    VK_INLINE size_t size() const { return n_; }
+    VK_INLINE bool empty() const { return n_ == 0; }
+    VK_INLINE const char* data() const { return cap_ > kSmall ? u_.heap : u_.small; }
+    VK_INLINE char* data() { return cap_ > kSmall ? u_.heap : u_.small; }
+    VK_INLINE const char* begin() const { return data(); }
+    VK_INLINE const char* end() const { return data() + n_; }
+    VK_INLINE char operator[](size_t i) const { return data()[i]; }
+    VK_INLINE char& operator[](size_t i) { return data()[i]; }
+    VK_INLINE char back() const { return data()[n_ - 1]; }
     VK_INLINE Str substr(size_t pos, size_t n = Str::npos) const { return Str(*this).substr(pos, n); }
     VK_INLINE size_t find(char c, size_t pos = 0) const { return Str(*this).find(c, pos); }
     VK_INLINE size_t find(Str s, size_t pos = 0) const { return Str(*this).find(s, pos); }
     VK_INLINE bool starts_with(Str s) const { return Str(*this).starts_with(s); }
     VK_INLINE bool ends_with(Str s) const { return Str(*this).ends_with(s); }
 
-    void reserve(size_t n) { buf_.reserve(n); }
-    void clear() { buf_.clear(); }
-    void pop_back() { buf_.pop_back(); }
-    VK_INLINE void push_back(char c) { buf_.push_back(c); }
+    void reserve(size_t n) {
+        if (n > cap_) grow(n);
+    }
+    VK_INLINE void clear() { n_ = 0; }
+    VK_INLINE void pop_back() { --n_; }
+    VK_INLINE void push_back(char c) {
+        if (n_ == cap_) grow(n_ + 1);
+        data()[n_++] = c;
+    }
+    // `s` may be a view of this string: growing keeps the old buffer until
+    // the chars are copied.
     VK_INLINE String& append(Str s) {
-        buf_.append(s.begin(), s.end());
+        if (s.size() > cap_ - n_) grow(n_ + s.size(), s);
+        else if (!s.empty()) __builtin_memcpy(data() + n_, s.data(), s.size());
+        else return *this;
+        n_ += static_cast<uint32_t>(s.size());
         return *this;
     }
     VK_INLINE String& operator+=(Str s) { return append(s); }
     VK_INLINE String& operator+=(char c) {
-        buf_.push_back(c);
+        push_back(c);
         return *this;
     }
 
 private:
-    Vec<char> buf_;
+    static constexpr uint32_t kSmall = 16;
+
+    // Room for at least `n` chars, geometrically; then `tail` copied at the
+    // end (its chars may lie in the old buffer).
+    void grow(size_t n, Str tail = Str());
+    VK_INLINE void release() {
+        if (cap_ > kSmall) deallocate(u_.heap);
+    }
+
+    uint32_t n_ = 0;
+    uint32_t cap_ = kSmall;  // above kSmall: on the heap
+    union {
+        char small[kSmall];
+        char* heap;
+    } u_{};  // zeroed: moves copy all of it
 };
 
 // Concatenation, for building messages (out of line: they are many and cold).

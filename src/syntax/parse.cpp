@@ -30,7 +30,7 @@ TokenStream SyntaxError::to_compile_error() const {
 
 void Op::to_tokens(TokenStream& out) const {
     for (size_t i = 0; i < text.size(); ++i) {
-        Span s = i < spans.size() ? spans[i] : (spans.empty() ? Span{} : spans.back());
+        Span s = spans[i < 3 ? i : 2];
         out.push_punct(text[i], i + 1 < text.size() ? Spacing::Joint : last_spacing, s);
     }
 }
@@ -145,7 +145,7 @@ VK_HOT base::Opt<Op> ParseStream::op(base::Str text) {
     Op o;
     o.text = base::String(text);
     for (size_t i = 0; i < text.size(); ++i) {
-        o.spans.push_back(cursor_.tree().span());
+        o.spans[i < 3 ? i : 2] = cursor_.tree().span();
         o.last_spacing = cursor_.tree().spacing();
         cursor_ = cursor_.next();
     }

@@ -157,12 +157,14 @@ struct Punct {
 // A multi-character operator such as `::`, `->`, `..=`: one span per character.
 struct Op {
     base::String text;
-    base::Vec<Span> spans;
+    // One per character (operators are at most 3 long): kept in place, as
+    // every path separator of every input is one.
+    Span spans[3];
     // Spacing of the last character as read: joint when another punct
     // follows directly (`::<`, `->&`), which printing must keep.
     Spacing last_spacing = Spacing::Alone;
-    Span span() const { return spans.empty() ? Span{} : spans.front(); }
-    Span last_span() const { return spans.empty() ? Span{} : spans.back(); }
+    Span span() const { return spans[0]; }
+    Span last_span() const { return text.empty() ? Span{} : spans[(text.size() < 3 ? text.size() : 3) - 1]; }
     void to_tokens(TokenStream& out) const;
 };
 
