@@ -243,12 +243,6 @@ Result<base::Opt<WhereClause>> parse_where_clause(ParseStream& in) {
 
 // ---- signatures
 
-// g++ -O2 cannot tell that `sig.output` is still empty when it is set (sig
-// has been through parse_fn_params) and warns of reading Opt's union.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 Result<Signature> parse_signature(ParseStream& in) {
     Signature sig;
     sig.constness = in.keyword("const");
@@ -286,9 +280,6 @@ Result<Signature> parse_signature(ParseStream& in) {
     VK_TRY(sig.where_clause, parse_where_clause(in));
     return sig;
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 void Signature::to_tokens(TokenStream& out) const {
     if (constness) constness->to_tokens(out);
