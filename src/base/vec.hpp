@@ -123,7 +123,7 @@ public:
         if (n_ == cap_) {
             // The argument may live in this vector: build first, then grow.
             T value(std::forward<A>(args)...);
-            regrow(cap_ ? 2 * cap_ : 4);
+            regrow(cap_ ? 2 * cap_ : kFirst);
             return *new (p_ + n_++) T(std::move(value));
         }
         return *new (p_ + n_++) T(std::forward<A>(args)...);
@@ -181,8 +181,13 @@ private:
     // Room for `extra` more, growing geometrically: a buffer built by many
     // small appends (a stream's text pool) must not reallocate on each.
     void make_room(size_t extra) {
-        if (n_ + extra > cap_) regrow(n_ + extra > 2 * cap_ ? n_ + extra : 2 * cap_);
+        if (n_ + extra <= cap_) return;
+        size_t cap = cap_ ? 2 * cap_ : kFirst;
+        regrow(n_ + extra > cap ? n_ + extra : cap);
     }
+    // The first allocation: at least 8 elements or 64 bytes, since most
+    // vectors that grow at all (token buffers, their text) grow past that.
+    static constexpr size_t kFirst = 64 / sizeof(T) > 8 ? 64 / sizeof(T) : 8;
     void regrow(size_t cap) {
         T* q = static_cast<T*>(allocate(cap * sizeof(T)));
         if constexpr (std::is_trivially_copyable_v<T>) {
