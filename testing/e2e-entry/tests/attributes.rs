@@ -83,6 +83,27 @@ async fn body_holds_borrows_across_awaits() {
     assert_eq!(*first, 1);
 }
 
+// Groups nested in the body in every way it can hold them (its inner
+// attribute, a statement's attribute, macro calls with each delimiter,
+// closures, a labeled block, an async block) come back as written.
+#[velkor::test]
+async fn body_groups_of_every_kind() {
+    #![allow(clippy::needless_return)]
+    #[allow(unused_variables)]
+    let unused = [1u8; 3];
+    let v = vec![1, 2, 3];
+    let sum: i32 = v.iter().map(|x| { x * 2 }).sum();
+    let label = 'outer: {
+        if sum > 0 {
+            break 'outer sum;
+        }
+        0
+    };
+    let nested = async { (v[0], [v[1]]) }.await;
+    macro_rules! twice { ($e:expr) => { $e * 2 } }
+    assert_eq!((sum, label, nested, twice! {3}), (12, 12, (1, [2]), 6));
+}
+
 macro_rules! forwarded_test {
     ($(#[$m:meta])* $vis:vis fn $name:ident() -> $ret:ty $body:block) => {
         $(#[$m])*
