@@ -21,10 +21,10 @@ struct Span {
     uint32_t site = 0;
     uint32_t loc = 0;
 
-    static constexpr Span call_site() { return {0, 0}; }
-    static constexpr Span from_index(uint32_t index) { return {index, index}; }
+    VK_INLINE static constexpr Span call_site() { return {0, 0}; }
+    VK_INLINE static constexpr Span from_index(uint32_t index) { return {index, index}; }
     // This span's resolution at `other`'s location.
-    constexpr Span located_at(Span other) const { return {site, other.loc}; }
+    VK_INLINE constexpr Span located_at(Span other) const { return {site, other.loc}; }
     friend constexpr bool operator==(Span, Span) = default;
 };
 

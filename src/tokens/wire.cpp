@@ -16,8 +16,15 @@ using tokens::TreeKind;
 namespace {
 
 // The characters the compiler allows in a punct token.
-bool is_punct_char(uint8_t c) {
-    return c != 0 && base::Str("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) != base::Str::npos;
+VK_INLINE bool is_punct_char(uint8_t c) {
+    switch (c) {
+        case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*': case '/': case '%':
+        case '^': case '&': case '|': case '@': case '.': case ',': case ';': case ':': case '#': case '$':
+        case '?': case '\'':
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Bounds-checked reading: every read either fits the buffer or fails.
@@ -138,7 +145,7 @@ struct Writer {
 };
 
 // Entries in a buffer: a tree's first entry and the entries it spans.
-uint32_t extent(const Entry& e) { return e.inner + 1; }
+VK_INLINE uint32_t extent(const Entry& e) { return e.inner + 1; }
 
 // For each entry of `out`, the span index of the input tree it is identical
 // to, or 0. A tree qualifies when its own span is one input tree's index and
