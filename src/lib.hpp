@@ -67,8 +67,8 @@ extern "C" {
 enum VkStatus : uint32_t { VK_OUTPUT = 0, VK_ECHO = 1, VK_FAILURE = 2, VK_RETRY = 3 };
 
 // The result of one call: output records (wire.hpp) or a UTF-8 failure
-// message in `data`; nothing for an echo or a retry. `handle` owns `data` and goes back
-// to velkor_macros_free once the adapter has read it.
+// message in `data`; nothing for an echo or a retry. `handle` owns `data`
+// and goes back to velkor_macros_free once the adapter has read it.
 struct VkExpansion {
     uint32_t status;
     const uint8_t* data;
