@@ -412,11 +412,7 @@ impl Wire {
                 after_hash_or_bang = matches!(&tree, TokenTree::Punct(p) if matches!(p.as_char(), '#' | '!'));
                 match opaque {
                     Some(d) => {
-                        let at = self.len;
-                        let out = self.room(2);
-                        out[at] = TAG_OPAQUE;
-                        out[at + 1] = delimiter_code(d);
-                        self.len += 2;
+                        self.put_pair(TAG_OPAQUE, delimiter_code(d));
                         self.trees.push(tree);
                     }
                     None => self.put_whole(tree),
@@ -490,6 +486,16 @@ impl Wire {
         self.len += 1;
     }
 
+    /// A tag and its one byte of payload.
+    #[inline(always)]
+    fn put_pair(&mut self, tag: u8, byte: u8) {
+        let at = self.len;
+        let out = self.room(2);
+        out[at] = tag;
+        out[at + 1] = byte;
+        self.len += 2;
+    }
+
     /// A tag, then a length to be filled in by `end_text` once the text is
     /// written (by `fmt::write` into `self`: no `String` per token).
     #[inline(always)]
@@ -512,11 +518,7 @@ impl Wire {
     fn put_tree(&mut self, tree: TokenTree) -> Option<TokenStream> {
         let inner = match &tree {
             TokenTree::Group(g) => {
-                let at = self.len;
-                let out = self.room(2);
-                out[at] = TAG_GROUP_OPEN;
-                out[at + 1] = delimiter_code(g.delimiter());
-                self.len += 2;
+                self.put_pair(TAG_GROUP_OPEN, delimiter_code(g.delimiter()));
                 Some(g.stream())
             }
             TokenTree::Punct(p) => {
@@ -524,12 +526,8 @@ impl Wire {
                     Spacing::Joint => TAG_PUNCT_JOINT,
                     Spacing::Alone => TAG_PUNCT_ALONE,
                 };
-                let at = self.len;
-                let out = self.room(2);
-                out[at] = tag;
                 // The compiler's punct characters are all ASCII.
-                out[at + 1] = p.as_char() as u8;
-                self.len += 2;
+                self.put_pair(tag, p.as_char() as u8);
                 None
             }
             // Written with `fmt::write` directly: `to_string` would allocate a

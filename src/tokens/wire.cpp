@@ -298,9 +298,9 @@ bool RawTrees::next(RawTree& out) {
             tokens_seen_ += inner_tokens;
             break;
         }
+        case Tag::Opaque: out.kind = TreeKind::Group; break;  // its contents were not sent
         case Tag::GroupClose:
-        case Tag::Reuse:
-        case Tag::Opaque: break;
+        case Tag::Reuse: break;
     }
     ++tokens_seen_;
     pos_ = r.pos;
